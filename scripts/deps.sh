@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs and that are missing; prints what it installs.
+# Usage: scripts/deps.sh run|test
+set -euo pipefail
+
+build_pkgs=(cmake make g++ pkg-config qtbase5-dev libqt5svg5-dev qttools5-dev qttools5-dev-tools libssl-dev)
+# A real X server, a window manager (so close requests behave as on a desktop), input and screenshots,
+# and a font with Chinese glyphs so that the Chinese texts render.
+gui_pkgs=(xvfb xauth openbox xdotool imagemagick fonts-dejavu-core fonts-wqy-microhei)
+# chattr for the locked-file removal case.
+test_pkgs=(e2fsprogs)
+
+case "${1:-}" in
+    run)  wanted=("${build_pkgs[@]}" "${gui_pkgs[@]}") ;;
+    test) wanted=("${build_pkgs[@]}" "${gui_pkgs[@]}" "${test_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "deps: everything needed is installed"
+    exit 0
+fi
+
+echo "deps: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
