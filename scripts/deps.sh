@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(cmake make g++ pkg-config qtbase5-dev libqt5svg5-dev qttools5-dev qttools5-dev-tools libssl-dev)
 # A real X server, a window manager (so close requests behave as on a desktop), input and screenshots,
 # and a font with Chinese glyphs so that the Chinese texts render.
-gui_pkgs=(xvfb xauth openbox xdotool imagemagick fonts-dejavu-core fonts-wqy-microhei)
+gui_pkgs=(xvfb xauth x11-utils openbox xdotool imagemagick fonts-dejavu-core fonts-wqy-microhei)
 # chattr for the locked-file removal case.
 test_pkgs=(e2fsprogs)
 
