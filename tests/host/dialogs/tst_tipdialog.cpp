@@ -1,0 +1,213 @@
+#include "TipDialogWithButtom.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs `action` on the tip dialog once it is shown modally, from inside its exec() loop.
+void whenTipShown(const std::function<void(TipDialogWithButtom*)>& action)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto* dialog = qobject_cast<TipDialogWithButtom*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(dialog);
+    });
+    poll->start(10);
+}
+
+QPushButton* button(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QPushButton*>(QLatin1String(name));
+}
+
+} // namespace
+
+enum class Answer { Ok, Cancel, Escape };
+Q_DECLARE_METATYPE(Answer)
+
+class TestTipDialog final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void result_data();
+    void result();
+    void fixedSizeWhateverTheText_data();
+    void fixedSizeWhateverTheText();
+    void iconPath_data();
+    void iconPath();
+    void rendersStyledButtonsAndWhiteTextArea();
+};
+
+void TestTipDialog::result_data()
+{
+    QTest::addColumn<bool>("okOnly");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("question, OK") << false << Answer::Ok << 1;
+    QTest::newRow("question, Cancel") << false << Answer::Cancel << 0;
+    QTest::newRow("question, Escape") << false << Answer::Escape << 0;
+    QTest::newRow("notice, OK") << true << Answer::Ok << 1;
+    QTest::newRow("notice, Escape") << true << Answer::Escape << 0;
+}
+
+void TestTipDialog::result()
+{
+    QFETCH(bool, okOnly);
+    QFETCH(Answer, answer);
+    QFETCH(int, expected);
+
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+
+    bool shown = false;
+    bool cancelShown = false;
+    QString text;
+    QSize size;
+    whenTipShown([&](TipDialogWithButtom* dialog) {
+        shown = true;
+        cancelShown = button(dialog, "cancelBtn")->isVisible();
+        text = dialog->findChild<QLabel*>(QStringLiteral("textLabel"))->text();
+        size = dialog->size();
+        switch (answer) {
+        case Answer::Ok:
+            QTest::mouseClick(button(dialog, "okBtn"), Qt::LeftButton);
+            break;
+        case Answer::Cancel:
+            QTest::mouseClick(button(dialog, "cancelBtn"), Qt::LeftButton);
+            break;
+        case Answer::Escape:
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            break;
+        }
+    });
+
+    const QString question = QStringLiteral("Exit the Lumaset software?");
+    const int result = okOnly ? TipDialogWithButtom::showTipDialogOkOnly(QString(), question, &parent)
+                              : TipDialogWithButtom::showTipDialog(QString(), question, &parent);
+
+    QVERIFY(shown);
+    QCOMPARE(result, expected);
+    QCOMPARE(cancelShown, !okOnly);
+    QCOMPARE(text, question);
+    QCOMPARE(size, QSize(320, 168));
+    // Nothing survives the call.
+    QVERIFY(parent.findChildren<TipDialogWithButtom*>().isEmpty());
+}
+
+void TestTipDialog::fixedSizeWhateverTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
+
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("one line") << QStringLiteral("No user manual found.") << false;
+    QTest::newRow("long") << QStringLiteral("Open Open Source Software Licenses file directory failed. ").repeated(4)
+                          << true;
+}
+
+void TestTipDialog::fixedSizeWhateverTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wraps);
+
+    TipDialogWithButtom dialog;
+    dialog.setTipText(text);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QCOMPARE(dialog.size(), QSize(320, 168));
+    QCOMPARE(dialog.minimumSize(), QSize(320, 168));
+    QCOMPARE(dialog.maximumSize(), QSize(320, 168));
+    QCOMPARE(dialog.windowFlags() & ~Qt::WindowType_Mask, Qt::FramelessWindowHint);
+    QCOMPARE(dialog.windowType(), Qt::Tool);
+
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("textLabel"));
+    QVERIFY(label);
+    const QRect inDialog(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+    QVERIFY2(dialog.rect().contains(inDialog), "the text stays inside the dialog");
+    const int lineHeight = label->fontMetrics().height();
+    QCOMPARE(label->heightForWidth(label->width()) > lineHeight * 3 / 2, wraps);
+}
+
+void TestTipDialog::iconPath_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("names an image") << true;
+    QTest::newRow("names nothing") << false;
+}
+
+void TestTipDialog::iconPath()
+{
+    QFETCH(bool, exists);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("confirm.png"));
+    if (exists) {
+        QImage image(60, 60, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(path));
+    }
+
+    TipDialogWithButtom dialog;
+    dialog.setIconPath(exists ? path : QStringLiteral(":/LumasetFunc/Public/Image/Public/none.png"));
+    auto* icon = dialog.findChild<QLabel*>(QStringLiteral("iconLabel"));
+    QVERIFY(icon);
+
+    const QPixmap shown = icon->pixmap(Qt::ReturnByValue);
+    QCOMPARE(shown.isNull(), !exists);
+    if (exists)
+        QCOMPARE(shown.size(), QSize(60, 60)); // unscaled
+    QVERIFY(icon->text().isEmpty());
+    QCOMPARE(dialog.size(), QSize(320, 168));
+}
+
+void TestTipDialog::rendersStyledButtonsAndWhiteTextArea()
+{
+    TipDialogWithButtom dialog;
+    dialog.setTipText(QStringLiteral("Exit the Lumaset software?"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QImage image = dialog.grab().toImage();
+    QVERIFY(!image.isNull());
+    const qreal dpr = image.devicePixelRatio();
+    auto colourAt = [&](QWidget* widget, QPoint local) {
+        const QPoint p = widget->mapTo(&dialog, local) * dpr;
+        return image.pixelColor(p).name();
+    };
+
+    QPushButton* ok = button(&dialog, "okBtn");
+    QPushButton* cancel = button(&dialog, "cancelBtn");
+    QCOMPARE(ok->size(), QSize(90, 30));
+    QCOMPARE(cancel->size(), QSize(90, 30));
+    QVERIFY(ok->x() < cancel->x());
+    // Away from the rounded corners and from the centred caption.
+    QCOMPARE(colourAt(ok, QPoint(6, 6)), QStringLiteral("#fa3239"));
+    QCOMPARE(colourAt(cancel, QPoint(6, 6)), QStringLiteral("#ffffff"));
+    QCOMPARE(colourAt(cancel, QPoint(0, 15)), QStringLiteral("#cccccc"));
+
+    auto* textArea = dialog.findChild<QFrame*>(QStringLiteral("frame_2"));
+    QVERIFY(textArea);
+    QCOMPARE(colourAt(textArea, QPoint(textArea->width() - 3, 3)), QStringLiteral("#ffffff"));
+    QCOMPARE(colourAt(&dialog, QPoint(0, dialog.height() / 2)), QStringLiteral("#999999"));
+}
+
+QTEST_MAIN(TestTipDialog)
+#include "tst_tipdialog.moc"
