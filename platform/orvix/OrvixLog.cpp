@@ -1,0 +1,3 @@
+#include "OrvixLog.h"
+
+Q_LOGGING_CATEGORY(lcOrvix, "orvix")
