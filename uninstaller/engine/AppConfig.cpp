@@ -1,0 +1,66 @@
+#include "AppConfig.h"
+
+#include "XmlNode.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+const char kDefaultSoftwareName[] = "Lumaset";
+const char kDefaultInstallFolder[] = "C:\\Program Files\\";
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+} // namespace
+
+AppConfig::AppConfig()
+{
+    read(defaultFilePath());
+}
+
+AppConfig::AppConfig(const QString &filePath)
+{
+    read(filePath);
+}
+
+QString AppConfig::defaultFilePath()
+{
+    return QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("AppConfig.xml");
+}
+
+void AppConfig::read(const QString &filePath)
+{
+    XmlNode root;
+    // Without the file nothing is known, not even the defaults.
+    if (!root.load(filePath))
+        return;
+
+    const auto textOf = [&root](const char *name) { return root.child(QLatin1String(name)).text(); };
+
+    m_guid = utf8(textOf("GUID"));
+    m_translator = textOf("Translator").toInt(nullptr, 10);
+    m_versionType = textOf("VersionType").toInt(nullptr, 10);
+    const QString nameEN = textOf("SoftwareNameEN");
+    m_softwareNameEN = utf8(nameEN);
+    m_softwareNameCH = textOf("SoftwareNameCH").toLocal8Bit().toStdString();
+    m_settingFile = utf8(textOf("SettingFile"));
+    if (nameEN.isEmpty())
+        m_softwareNameEN = kDefaultSoftwareName;
+    m_version = utf8(textOf("Version"));
+    m_companyName = utf8(textOf("CompanyName"));
+    m_legalCopyright = utf8(textOf("LegalCopyright"));
+    const QString installFolder = textOf("InstallPath");
+    m_installPath = (installFolder.isEmpty() ? std::string(kDefaultInstallFolder) : utf8(installFolder)) + m_softwareNameEN;
+    m_programName = utf8(textOf("ProgramName"));
+
+    m_components.clear();
+    const XmlNode components = root.child(QStringLiteral("Components"));
+    const int count = components.childCount();
+    for (int i = 0; i < count; ++i) {
+        const XmlNode component = components.childAt(i);
+        m_components.append({component.child(QStringLiteral("Name")).text(),
+                             component.child(QStringLiteral("FilePath")).text()});
+    }
+}

@@ -1,0 +1,204 @@
+#include "SafeRemoval.h"
+
+#include "EngineLogging.h"
+
+#include "RegistryKey.h"
+#include "Win32Api.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QStringList>
+
+namespace appinstaller {
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+QString cleaned(const QString &path)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+// Relative paths (and on Windows "C:dir" or "\dir") depend on the working directory or drive.
+bool isAbsolute(const QString &clean)
+{
+#ifdef Q_OS_WIN
+    static const QRegularExpression absolute(QStringLiteral("^([A-Za-z]:/|//[^/]+/[^/]+)"));
+    return absolute.match(clean).hasMatch();
+#else
+    return clean.startsWith(QLatin1Char('/'));
+#endif
+}
+
+bool isLexicalRoot(const QString &clean)
+{
+#ifdef Q_OS_WIN
+    static const QRegularExpression root(QStringLiteral("^([A-Za-z]:/?|//[^/]+(/[^/]+)?/?)$"));
+    return root.match(clean).hasMatch();
+#else
+    return clean == QLatin1String("/");
+#endif
+}
+
+bool isMountRoot(const QString &clean)
+{
+    const auto volumes = QStorageInfo::mountedVolumes();
+    for (const QStorageInfo &volume : volumes) {
+        if (cleaned(volume.rootPath()).compare(clean, kPathCase) == 0)
+            return true;
+    }
+    return false;
+}
+
+// candidate is protectedPath itself or one of the folders above it.
+bool isSameOrAbove(const QString &candidate, const QString &protectedPath)
+{
+    if (protectedPath.isEmpty())
+        return false;
+    if (candidate.compare(protectedPath, kPathCase) == 0)
+        return true;
+    const QString prefix = candidate.endsWith(QLatin1Char('/')) ? candidate : candidate + QLatin1Char('/');
+    return protectedPath.startsWith(prefix, kPathCase);
+}
+
+// The lexical form and, where the folder exists, the form with every link resolved.
+QStringList forms(const QString &path)
+{
+    QStringList result;
+    if (path.isEmpty())
+        return result;
+    const QString clean = cleaned(path);
+    result.append(clean);
+    const QString canonical = QFileInfo(clean).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical.compare(clean, kPathCase) != 0)
+        result.append(canonical);
+    return result;
+}
+
+QStringList protectedFolders()
+{
+    QStringList folders{
+        QDir::homePath(),
+        QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation),
+        QDir::tempPath(),
+        QStandardPaths::writableLocation(QStandardPaths::TempLocation),
+    };
+#ifdef Q_OS_WIN
+    for (const char *variable : {"SystemRoot", "windir", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
+                                 "ProgramData", "ALLUSERSPROFILE", "PUBLIC"})
+        folders.append(qEnvironmentVariable(variable));
+    // The Users folder: the one holding this user's profile and the public profile.
+    folders.append(QFileInfo(QDir::homePath()).absolutePath());
+    const QString publicProfile = qEnvironmentVariable("PUBLIC");
+    if (!publicProfile.isEmpty())
+        folders.append(QFileInfo(cleaned(publicProfile)).absolutePath());
+    folders.append(QStringLiteral("C:/Users/Public/Desktop"));
+#else
+    // Other products' registrations live there.
+    folders.append(RegistryKey::registryRoot());
+    folders.append(qEnvironmentVariable("CORVANE_PUBLIC_DESKTOP"));
+#endif
+    return folders;
+}
+
+bool removeEntry(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<const WCHAR *>(native.utf16()));
+    const QFileInfo info(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES && !info.isSymLink())
+        return !info.exists();
+
+    // A link is removed as an entry of its own; what it points at belongs to someone else.
+    if (info.isSymLink() || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (QFile::remove(path) || QDir().rmdir(path))
+            return true;
+        qCWarning(lcUninstallerEngine) << "Could not remove link" << native;
+        return false;
+    }
+
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        // Listed first: removing while iterating could skip entries.
+        QStringList children;
+        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext())
+            children.append(it.next());
+        bool removedAll = true;
+        for (const QString &child : qAsConst(children))
+            removedAll = removeEntry(child) && removedAll;
+        if (!QDir().rmdir(path)) {
+            qCWarning(lcUninstallerEngine) << "Could not remove folder" << native;
+            return false;
+        }
+        return removedAll;
+    }
+
+    if (QFile::remove(path))
+        return true;
+    // Read-only files (Windows) need the write permission first.
+    const QFile::Permissions permissions = QFile::permissions(path);
+    if (!(permissions & QFile::WriteUser) && QFile::setPermissions(path, permissions | QFile::WriteUser)
+        && QFile::remove(path))
+        return true;
+    qCWarning(lcUninstallerEngine) << "Could not remove file" << native;
+    return false;
+}
+
+} // namespace
+
+bool SafeRemoval::isPlainName(const QString &name)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[/\\\\?*]"));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !forbidden.match(name).hasMatch();
+}
+
+bool SafeRemoval::mayRemoveDirectory(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    // QDir("") is the working directory: never remove that.
+    if (path.trimmed().isEmpty() || !isAbsolute(cleaned(path))) {
+        qCWarning(lcUninstallerEngine) << "Refused to remove a folder given by an empty or relative path:" << native;
+        return false;
+    }
+    const QStringList candidates = forms(path);
+    const QStringList guarded = protectedFolders();
+    for (const QString &candidate : candidates) {
+        if (isLexicalRoot(candidate) || isMountRoot(candidate)) {
+            qCWarning(lcUninstallerEngine) << "Refused to remove the root of a volume:" << native;
+            return false;
+        }
+        for (const QString &folder : guarded) {
+            for (const QString &guardedForm : forms(folder)) {
+                if (isSameOrAbove(candidate, guardedForm)) {
+                    qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which holds"
+                                                   << QDir::toNativeSeparators(guardedForm);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool SafeRemoval::removeTree(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    return removeEntry(cleaned(path));
+}
+
+} // namespace appinstaller
