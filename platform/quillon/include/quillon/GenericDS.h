@@ -1,0 +1,42 @@
+// An XML data set: a tree of named nodes with text values, loaded from and saved to a file.
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+namespace quillui {
+
+// A GenericDS is a handle: the root one owns the document, children returned by GetChildByName point into
+// the same tree, so a value set through a child is written by the root's SaveXML. Elements the caller never
+// touches are saved as they were read.
+class GenericDS
+{
+public:
+    GenericDS();
+
+    // Replaces the tree with the file's; false (and an empty tree) when it cannot be read or parsed.
+    bool loadXML(const QString& path);
+    // Writes the whole tree atomically; false when the handle is null or the file cannot be written.
+    bool SaveXML(const QString& path) const;
+
+    // A null handle: not loaded, or returned for a missing child. Every operation on it is a no-op.
+    bool isNull() const;
+    QString name() const;
+
+    bool hasChild(const QString& name) const;
+    // The first child element of that name, or a null handle.
+    GenericDS GetChildByName(const QString& name) const;
+    // The node's text; empty for a null handle.
+    QString GetValue() const;
+    // Replaces the node's text content; false for a null handle.
+    bool SetValue(const QString& text);
+
+private:
+    GenericDS(const QDomDocument& document, const QDomElement& element);
+
+    QDomDocument m_document;
+    QDomElement m_element;
+};
+
+} // namespace quillui

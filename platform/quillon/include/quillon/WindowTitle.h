@@ -1,0 +1,64 @@
+// The title bar of toolkit windows: title, custom buttons, and the About, Minimize, Maximize and Close buttons.
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace quillui {
+
+// Identifiers of the standard title-bar buttons.
+enum WindowTitleButton { About = 1, Minimize = 2, Maximize = 3, Close = 4 };
+
+class WindowTitle : public QWidget
+{
+    Q_OBJECT
+public:
+    // Object names style sheets select by.
+    static const char* const ObjectName;          // "WindowTitle"
+    static const char* const TitleLabelName;      // "titleLabel"
+    static const char* const AboutButtonName;     // "titleAboutButton"
+    static const char* const MinimizeButtonName;  // "titleMinimizeButton"
+    static const char* const MaximizeButtonName;  // "titleMaximizeButton"
+    static const char* const CloseButtonName;     // "titleCloseButton"
+
+    explicit WindowTitle(QWidget* parent = nullptr);
+
+    void setAppTitle(const QString& title);
+    QString appTitle() const;
+
+    // Places the button after the custom buttons added before it and ahead of the standard buttons.
+    // The title bar does not take ownership; the button is expected to be its child.
+    void addCustomButton(const QAbstractButton* button);
+
+    // The standard button with that identifier, or null for an unknown one.
+    QToolButton* windowTitleButton(WindowTitleButton id) const;
+
+signals:
+    // The About button was clicked.
+    void signalSystemMenu();
+    // The Close button was clicked; closing the window is left to the receiver.
+    void signalCloseApp();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QToolButton* makeStandardButton(const char* objectName, const QString& glyph);
+    void toggleMaximized();
+
+    QHBoxLayout* m_layout = nullptr;
+    QLabel* m_iconLabel = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QToolButton* m_aboutButton = nullptr;
+    QToolButton* m_minimizeButton = nullptr;
+    QToolButton* m_maximizeButton = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    int m_customCount = 0;
+};
+
+} // namespace quillui

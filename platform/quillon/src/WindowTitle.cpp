@@ -1,0 +1,137 @@
+#include "quillon/WindowTitle.h"
+
+#include "TitleDragFilter.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace quillui {
+
+const char* const WindowTitle::ObjectName = "WindowTitle";
+const char* const WindowTitle::TitleLabelName = "titleLabel";
+const char* const WindowTitle::AboutButtonName = "titleAboutButton";
+const char* const WindowTitle::MinimizeButtonName = "titleMinimizeButton";
+const char* const WindowTitle::MaximizeButtonName = "titleMaximizeButton";
+const char* const WindowTitle::CloseButtonName = "titleCloseButton";
+
+namespace {
+const int StandardButtonSize = 26;
+const int IconSize = 20;
+} // namespace
+
+WindowTitle::WindowTitle(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QLatin1String(ObjectName));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(34);
+
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(8, 0, 4, 0);
+    m_layout->setSpacing(4);
+
+    m_iconLabel = new QLabel(this);
+    m_iconLabel->setObjectName(QStringLiteral("titleIcon"));
+    m_iconLabel->setFixedSize(IconSize, IconSize);
+    m_layout->addWidget(m_iconLabel);
+
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QLatin1String(TitleLabelName));
+    m_layout->addWidget(m_titleLabel);
+    m_layout->addStretch(1);
+
+    // Glyphs keep the buttons legible without a style sheet; a style sheet may replace them with images.
+    m_aboutButton = makeStandardButton(AboutButtonName, QStringLiteral("\u2261"));
+    m_minimizeButton = makeStandardButton(MinimizeButtonName, QStringLiteral("\u2013"));
+    m_maximizeButton = makeStandardButton(MaximizeButtonName, QStringLiteral("\u25a1"));
+    m_closeButton = makeStandardButton(CloseButtonName, QStringLiteral("\u2715"));
+
+    connect(m_aboutButton, &QToolButton::clicked, this, &WindowTitle::signalSystemMenu);
+    connect(m_closeButton, &QToolButton::clicked, this, &WindowTitle::signalCloseApp);
+    connect(m_minimizeButton, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
+    connect(m_maximizeButton, &QToolButton::clicked, this, &WindowTitle::toggleMaximized);
+
+    new TitleDragFilter(this);
+}
+
+QToolButton* WindowTitle::makeStandardButton(const char* objectName, const QString& glyph)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(objectName));
+    button->setFixedSize(StandardButtonSize, StandardButtonSize);
+    button->setText(glyph);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    m_layout->addWidget(button);
+    return button;
+}
+
+void WindowTitle::setAppTitle(const QString& title)
+{
+    m_titleLabel->setText(title);
+    // The window's own title is what task bars and window managers show for a frameless window.
+    if (QWidget* w = window(); w && w != this)
+        w->setWindowTitle(title);
+}
+
+QString WindowTitle::appTitle() const
+{
+    return m_titleLabel->text();
+}
+
+void WindowTitle::addCustomButton(const QAbstractButton* button)
+{
+    if (!button)
+        return;
+    // Layouts want a mutable widget; the title bar only positions it.
+    auto* widget = const_cast<QAbstractButton*>(button);
+    // Index: icon, title, stretch, then the custom buttons in call order.
+    m_layout->insertWidget(3 + m_customCount, widget);
+    ++m_customCount;
+}
+
+QToolButton* WindowTitle::windowTitleButton(WindowTitleButton id) const
+{
+    switch (id) {
+    case About:
+        return m_aboutButton;
+    case Minimize:
+        return m_minimizeButton;
+    case Maximize:
+        return m_maximizeButton;
+    case Close:
+        return m_closeButton;
+    }
+    return nullptr;
+}
+
+void WindowTitle::toggleMaximized()
+{
+    QWidget* w = window();
+    if (w->isMaximized())
+        w->showNormal();
+    else
+        w->showMaximized();
+}
+
+void WindowTitle::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        toggleMaximized();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void WindowTitle::changeEvent(QEvent* event)
+{
+    // The window forwards its icon changes here, so the title bar shows the current window icon.
+    if (event->type() == QEvent::WindowIconChange) {
+        const QIcon icon = window()->windowIcon();
+        m_iconLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(IconSize, IconSize));
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace quillui

@@ -1,0 +1,175 @@
+#include "thessel/ToolApplicationHull.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcHull, "thessel.hull")
+
+namespace quill {
+
+namespace {
+// Created by startApp() and deleted at exit; null when the hull adopted someone else's application.
+QApplication* ownedApplication = nullptr;
+} // namespace
+
+ToolApplicationHull::ToolApplicationHull() = default;
+
+ToolApplicationHull::~ToolApplicationHull() = default;
+
+ToolApplicationHull* ToolApplicationHull::instance()
+{
+    static ToolApplicationHull hull;
+    return &hull;
+}
+
+void ToolApplicationHull::initialize(int argc, char** argv, const QString& setupFile, const QString& name,
+                                     bool allowMultipleInstances)
+{
+    m_argc = argc;
+    m_argv = argv;
+    m_setupFile = setupFile;
+    m_name = name;
+    m_allowMultiple = allowMultipleInstances;
+}
+
+void ToolApplicationHull::setAppName(const QString& appName)
+{
+    m_appName = appName;
+    if (QCoreApplication::instance())
+        QCoreApplication::setApplicationName(appName);
+}
+
+QString ToolApplicationHull::appName() const
+{
+    return m_appName;
+}
+
+QString ToolApplicationHull::lockFilePath(const QString& name)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QLatin1Char('/') + name + QLatin1String(".lock");
+}
+
+bool ToolApplicationHull::startApp()
+{
+    if (m_started)
+        return true;
+    if (!QCoreApplication::instance()) {
+        ownedApplication = new QApplication(m_argc, m_argv);
+        // Registered after the application exists, so it runs before Qt's own statics created with it
+        // are torn down, and after every static (e.g. a UI singleton) first used later than this.
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(&ToolApplicationHull::deleteOwnedApplication);
+        }
+    }
+    if (!m_appName.isEmpty())
+        QCoreApplication::setApplicationName(m_appName);
+
+    if (!m_allowMultiple) {
+        const QString path = lockFilePath(m_name.isEmpty() ? QStringLiteral("quill") : m_name);
+        auto lock = std::make_unique<QLockFile>(path);
+        // 0: a lock counts as stale only when the process that holds it is gone.
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) {
+            qCDebug(lcHull) << "another instance holds" << QDir::toNativeSeparators(path) << lock->error();
+            return false;
+        }
+        m_lock = std::move(lock);
+    }
+
+    readSetup();
+    installTranslations();
+    m_started = true;
+    return true;
+}
+
+void ToolApplicationHull::readSetup()
+{
+    m_language = English;
+    m_versionType = 0;
+    if (m_setupFile.isEmpty())
+        return;
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + m_setupFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcHull) << "no set-up file" << QDir::toNativeSeparators(path);
+        return;
+    }
+    QDomDocument document;
+    if (!document.setContent(&file)) {
+        qCDebug(lcHull) << "set-up file is not XML" << QDir::toNativeSeparators(path);
+        return;
+    }
+    const QDomElement root = document.documentElement();
+    bool ok = false;
+    const int language = root.firstChildElement(QStringLiteral("Language")).text().trimmed().toInt(&ok);
+    if (ok && language == Chinese)
+        m_language = Chinese;
+    const int versionType = root.firstChildElement(QStringLiteral("VersionType")).text().trimmed().toInt(&ok);
+    if (ok)
+        m_versionType = versionType;
+}
+
+void ToolApplicationHull::installTranslations()
+{
+    const QString suffix = m_language == Chinese ? QStringLiteral("_zh") : QStringLiteral("_en");
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1String("/translations");
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(m_name + suffix, folder)) {
+        qCDebug(lcHull) << "no translations" << QDir::toNativeSeparators(folder + QLatin1Char('/') + m_name + suffix);
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    m_translator = std::move(translator);
+}
+
+void ToolApplicationHull::distory()
+{
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator.get());
+        m_translator.reset();
+    }
+    m_lock.reset();
+    m_started = false;
+}
+
+QApplication* ToolApplicationHull::application() const
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+ToolApplicationHull::Language ToolApplicationHull::language() const
+{
+    return m_language;
+}
+
+int ToolApplicationHull::versionType() const
+{
+    return m_versionType;
+}
+
+void ToolApplicationHull::deleteOwnedApplication()
+{
+    // A hull that was never ended still has its translator installed; it goes before the application.
+    ToolApplicationHull* hull = instance();
+    if (hull->m_translator) {
+        QCoreApplication::removeTranslator(hull->m_translator.get());
+        hull->m_translator.reset();
+    }
+    delete ownedApplication;
+    ownedApplication = nullptr;
+}
+
+} // namespace quill

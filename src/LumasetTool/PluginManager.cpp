@@ -1,0 +1,102 @@
+#include "PluginManager.h"
+
+#include "HostLog.h"
+
+#include <quillon/TargetPath.h>
+
+#include <QDir>
+#include <QPluginLoader>
+
+const char* const PluginManager::PluginKey = "LumasetPlugin";
+
+namespace {
+#if defined(Q_OS_WIN)
+const char PluginSuffix[] = ".dll";
+#elif defined(Q_OS_MACOS)
+const char PluginSuffix[] = ".dylib";
+#else
+const char PluginSuffix[] = ".so";
+#endif
+} // namespace
+
+PluginManager::PluginManager() = default;
+
+// Releases only the map: the plug-in's objects and its library stay until the process ends.
+PluginManager::~PluginManager() = default;
+
+QString PluginManager::pluginFilePath()
+{
+    return QDir::cleanPath(quillui::GetTargetPath() + QLatin1String("LumasetToolPlugins/LumasetPlugin")
+                           + QLatin1String(PluginSuffix));
+}
+
+bool PluginManager::loadPlugin()
+{
+    const QString path = pluginFilePath();
+    // The loader is discarded; its library stays loaded because its root object is never released.
+    QPluginLoader loader(path);
+    QObject* root = loader.instance();
+    if (!root) {
+        qCDebug(lcPlugin) << "no plug-in at" << QDir::toNativeSeparators(path) << loader.errorString();
+        return false;
+    }
+    auto* plugin = dynamic_cast<Interface*>(root);
+    if (!plugin)
+        qCDebug(lcPlugin) << "plug-in root object is not an Interface:" << root->metaObject()->className();
+    m_pluginMap.insert(QLatin1String(PluginKey), plugin);
+    return true;
+}
+
+LumasetPluginInterface* PluginManager::lumasetPlugin() const
+{
+    const auto it = m_pluginMap.constFind(QLatin1String(PluginKey));
+    if (it == m_pluginMap.constEnd())
+        return nullptr;
+    return dynamic_cast<LumasetPluginInterface*>(it.value());
+}
+
+QWidget* PluginManager::getPluginWidget()
+{
+    if (!m_pluginMap.contains(QLatin1String(PluginKey)))
+        return nullptr;
+    LumasetPluginInterface* plugin = lumasetPlugin();
+    if (!plugin) {
+        qCDebug(lcPlugin) << "plug-in is not a LumasetPluginInterface";
+        return nullptr;
+    }
+    plugin->setAlarmTipCallback(&PluginManager::alarmTipCallback, this);
+    plugin->setShowInquiryCallback(&PluginManager::showInquiryCallback, this);
+    return plugin->getWidget();
+}
+
+void PluginManager::fixUpgrade()
+{
+    if (LumasetPluginInterface* plugin = lumasetPlugin())
+        plugin->fixUpgrade();
+}
+
+void PluginManager::setUpgradeTime()
+{
+    if (LumasetPluginInterface* plugin = lumasetPlugin())
+        plugin->setUpgradeTime();
+}
+
+void PluginManager::emitAlarmTip(bool start)
+{
+    if (start)
+        emit signalStartAlarmTip();
+    else
+        emit signalStopAlarmTip();
+}
+
+void PluginManager::alarmTipCallback(bool start, void* context)
+{
+    if (context)
+        static_cast<PluginManager*>(context)->emitAlarmTip(start);
+}
+
+void PluginManager::showInquiryCallback(void* context)
+{
+    if (context)
+        emit static_cast<PluginManager*>(context)->signalShowInquiryIfDialog();
+}

@@ -1,0 +1,157 @@
+#include "LumasetTool.h"
+
+#include "ui_LumasetTool.h"
+
+#include "ConnectionCheck.h"
+#include "PluginManager.h"
+
+#include <quillon/PushButton.h>
+#include <quillon/ShareTools.h>
+#include <quillon/WindowTitle.h>
+
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
+
+const char* const LumasetTool::FixUpdateButtonName = "m_fixUpdateBtn";
+const char* const LumasetTool::FixUpdateButtonActiveName = "m_fixUpdateBtn_active";
+const char* const LumasetTool::UpgradeTimeButtonName = "m_UpgradeTimeSettingBtn";
+
+namespace {
+const char LogoResource[] = ":/LumasetTool/Image/Logo/logo96.png";
+const char StyleSheetResource[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetTool.qss";
+const int TitleBarHeight = 34;
+const int TitleButtonSize = 26;
+const QSize MinimumWindowSize(1024, 720);
+} // namespace
+
+LumasetTool::LumasetTool(QWidget* parent)
+    : quillui::ToolMainWindow(parent, Qt::WindowFlags())
+    , ui(new Ui::LumasetTool)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    initUi();
+    initConnect();
+}
+
+LumasetTool::~LumasetTool()
+{
+    delete ui;
+}
+
+quillui::PushButton* LumasetTool::fixUpdateButton() const
+{
+    return m_fixUpdateBtn;
+}
+
+quillui::PushButton* LumasetTool::upgradeTimeButton() const
+{
+    return m_UpgradeTimeSettingBtn;
+}
+
+bool LumasetTool::isBlinking() const
+{
+    return m_alarmTimerId > 0;
+}
+
+void LumasetTool::initUi()
+{
+    quillui::WindowTitle* t = winTitle();
+    t->setAppTitle(tr("Corvane"));
+    setWindowIcon(QIcon(QPixmap(QLatin1String(LogoResource))));
+    t->setFixedHeight(TitleBarHeight);
+
+    m_fixUpdateBtn = new quillui::PushButton(t);
+    m_fixUpdateBtn->setObjectName(QLatin1String(FixUpdateButtonName));
+    m_fixUpdateBtn->setFixedSize(TitleButtonSize, TitleButtonSize);
+    m_fixUpdateBtn->setToolTip(tr("Repair Upgrade"));
+    ShareTools::reloadStyle(m_fixUpdateBtn);
+    t->addCustomButton(m_fixUpdateBtn);
+
+    // About popup: created here once the host's dialogs are in.
+
+    m_UpgradeTimeSettingBtn = new quillui::PushButton(t);
+    m_UpgradeTimeSettingBtn->setObjectName(QLatin1String(UpgradeTimeButtonName));
+    m_UpgradeTimeSettingBtn->setFixedSize(TitleButtonSize, TitleButtonSize);
+    m_UpgradeTimeSettingBtn->setToolTip(tr("Set upgrade time"));
+    ShareTools::reloadStyle(m_UpgradeTimeSettingBtn);
+    t->addCustomButton(m_UpgradeTimeSettingBtn);
+
+    t->windowTitleButton(quillui::Minimize)->setToolTip(tr("Minimize"));
+    t->windowTitleButton(quillui::Maximize)->setToolTip(tr("Maximize"));
+    t->windowTitleButton(quillui::About)->setToolTip(tr("About"));
+    t->windowTitleButton(quillui::Close)->setToolTip(tr("Close"));
+
+    LUMASET_CHECK_CONNECT(connect(t, SIGNAL(signalSystemMenu()), this, SLOT(onShowAboutDialog())), "LumasetTool::initUi");
+    LUMASET_CHECK_CONNECT(connect(t, SIGNAL(signalCloseApp()), this, SLOT(onClose())), "LumasetTool::initUi");
+
+    setScrollBarWidgetHorizontalPolicy(Qt::ScrollBarAlwaysOff);
+    setScrollBarWidgetVerticalPolicy(Qt::ScrollBarAlwaysOff);
+
+    QFile styleSheet{QLatin1String(StyleSheetResource)};
+    if (styleSheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+
+    setMinimumSize(MinimumWindowSize);
+}
+
+void LumasetTool::initConnect()
+{
+    PluginManager* manager = PluginManager::instance();
+    if (m_fixUpdateBtn)
+        LUMASET_CHECK_CONNECT(connect(m_fixUpdateBtn, SIGNAL(clicked()), this, SLOT(onFixUpgradeClicked())), "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStartAlarmTip()), this, SLOT(onStartAlarmTip())), "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStopAlarmTip()), this, SLOT(onStopAlarmTip())), "LumasetTool::initConnect");
+    // About popup's signalCheckUpdate relay: connected here once the host's dialogs are in.
+    LUMASET_CHECK_CONNECT(connect(m_UpgradeTimeSettingBtn, SIGNAL(clicked()), this, SLOT(onUpgradeTimeBtnClicked())), "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalShowInquiryIfDialog()), this, SIGNAL(signalShowInquiryIfDialog())), "LumasetTool::initConnect");
+}
+
+void LumasetTool::onFixUpgradeClicked()
+{
+    PluginManager::instance()->fixUpgrade();
+    m_fixUpdateBtn->setObjectName(QLatin1String(FixUpdateButtonName));
+    ShareTools::reloadStyle(m_fixUpdateBtn);
+    onStopAlarmTip();
+}
+
+void LumasetTool::onShowAboutDialog()
+{
+    // The about popup comes with the host's dialogs; until then the About button does nothing.
+}
+
+void LumasetTool::onUpgradeTimeBtnClicked()
+{
+    PluginManager::instance()->setUpgradeTime();
+}
+
+void LumasetTool::onStartAlarmTip()
+{
+    if (m_alarmTimerId > 0)
+        return;
+    m_alarmTimerId = startTimer(BlinkIntervalMs, Qt::CoarseTimer);
+}
+
+void LumasetTool::onStopAlarmTip()
+{
+    if (m_alarmTimerId > 0) {
+        killTimer(m_alarmTimerId);
+        m_alarmTimerId = -1;
+    }
+}
+
+void LumasetTool::onClose()
+{
+    // The exit question comes with the host's dialogs; until then the close button just closes.
+    close();
+}
+
+void LumasetTool::timerEvent(QTimerEvent* event)
+{
+    const bool active = m_fixUpdateBtn->objectName() == QLatin1String(FixUpdateButtonActiveName);
+    m_fixUpdateBtn->setObjectName(QLatin1String(active ? FixUpdateButtonName : FixUpdateButtonActiveName));
+    ShareTools::reloadStyle(m_fixUpdateBtn);
+    quillui::ToolMainWindow::timerEvent(event);
+}

@@ -1,0 +1,54 @@
+// The host's frameless main window: product title and icon, the plug-in's commands, the alarm blink.
+#pragma once
+
+#include <quillon/ToolMainWindow.h>
+
+namespace Ui {
+class LumasetTool;
+}
+namespace quillui {
+class PushButton;
+}
+
+class LumasetTool final : public quillui::ToolMainWindow
+{
+    Q_OBJECT
+public:
+    static const char* const FixUpdateButtonName;        // "m_fixUpdateBtn"
+    static const char* const FixUpdateButtonActiveName;  // "m_fixUpdateBtn_active"
+    static const char* const UpgradeTimeButtonName;      // "m_UpgradeTimeSettingBtn"
+    static const int BlinkIntervalMs = 350;
+
+    explicit LumasetTool(QWidget* parent = nullptr);
+    ~LumasetTool() override;
+
+    // Exposed for callers that watch the blink (the title-bar buttons are children of the title bar).
+    quillui::PushButton* fixUpdateButton() const;
+    quillui::PushButton* upgradeTimeButton() const;
+    bool isBlinking() const;
+
+signals:
+    void signalCheckUpdate();
+    void signalShowInquiryIfDialog();
+
+private slots:
+    void onFixUpgradeClicked();
+    void onShowAboutDialog();
+    void onUpgradeTimeBtnClicked();
+    void onStartAlarmTip();
+    void onStopAlarmTip();
+    void onClose();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void initUi();
+    void initConnect();
+
+    Ui::LumasetTool* ui = nullptr;
+    quillui::PushButton* m_fixUpdateBtn = nullptr;
+    int m_alarmTimerId = -1;
+    quillui::PushButton* m_UpgradeTimeSettingBtn = nullptr;
+    // The about popup and the exit flag are added with the host's dialogs.
+};
