@@ -1,5 +1,7 @@
 #include "TipDialogWithButtom.h"
 
+#include "TipDialogAnswerer.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -7,26 +9,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
-
-// Runs `action` on the tip dialog once it is shown modally, from inside its exec() loop.
-void whenTipShown(const std::function<void(TipDialogWithButtom*)>& action)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto* dialog = qobject_cast<TipDialogWithButtom*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-    });
-    poll->start(10);
-}
 
 QPushButton* button(QWidget* dialog, const char* name)
 {
@@ -35,8 +19,7 @@ QPushButton* button(QWidget* dialog, const char* name)
 
 } // namespace
 
-enum class Answer { Ok, Cancel, Escape };
-Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(TipDialogAnswerer::Answer)
 
 class TestTipDialog final : public QObject
 {
@@ -55,57 +38,39 @@ private slots:
 void TestTipDialog::result_data()
 {
     QTest::addColumn<bool>("okOnly");
-    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<TipDialogAnswerer::Answer>("answer");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("question, OK") << false << Answer::Ok << 1;
-    QTest::newRow("question, Cancel") << false << Answer::Cancel << 0;
-    QTest::newRow("question, Escape") << false << Answer::Escape << 0;
-    QTest::newRow("notice, OK") << true << Answer::Ok << 1;
-    QTest::newRow("notice, Escape") << true << Answer::Escape << 0;
+    QTest::newRow("question, OK") << false << TipDialogAnswerer::Ok << 1;
+    QTest::newRow("question, Cancel") << false << TipDialogAnswerer::Cancel << 0;
+    QTest::newRow("question, Escape") << false << TipDialogAnswerer::Escape << 0;
+    QTest::newRow("notice, OK") << true << TipDialogAnswerer::Ok << 1;
+    QTest::newRow("notice, Escape") << true << TipDialogAnswerer::Escape << 0;
 }
 
 void TestTipDialog::result()
 {
     QFETCH(bool, okOnly);
-    QFETCH(Answer, answer);
+    QFETCH(TipDialogAnswerer::Answer, answer);
     QFETCH(int, expected);
 
     QWidget parent;
     parent.resize(800, 600);
     parent.show();
 
-    bool shown = false;
-    bool cancelShown = false;
-    QString text;
-    QSize size;
-    whenTipShown([&](TipDialogWithButtom* dialog) {
-        shown = true;
-        cancelShown = button(dialog, "cancelBtn")->isVisible();
-        text = dialog->findChild<QLabel*>(QStringLiteral("textLabel"))->text();
-        size = dialog->size();
-        switch (answer) {
-        case Answer::Ok:
-            QTest::mouseClick(button(dialog, "okBtn"), Qt::LeftButton);
-            break;
-        case Answer::Cancel:
-            QTest::mouseClick(button(dialog, "cancelBtn"), Qt::LeftButton);
-            break;
-        case Answer::Escape:
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            break;
-        }
-    });
+    TipDialogAnswerer answerer(answer);
 
     const QString question = QStringLiteral("Exit the Lumaset software?");
     const int result = okOnly ? TipDialogWithButtom::showTipDialogOkOnly(QString(), question, &parent)
                               : TipDialogWithButtom::showTipDialog(QString(), question, &parent);
 
-    QVERIFY(shown);
+    QCOMPARE(answerer.seen().size(), 1);
+    const TipDialogAnswerer::Seen& seen = answerer.seen().constFirst();
     QCOMPARE(result, expected);
-    QCOMPARE(cancelShown, !okOnly);
-    QCOMPARE(text, question);
-    QCOMPARE(size, QSize(320, 168));
+    QCOMPARE(seen.cancelVisible, !okOnly);
+    QCOMPARE(seen.text, question);
+    QCOMPARE(seen.size, QSize(320, 168));
+    QCOMPARE(seen.parent.data(), &parent);
     // Nothing survives the call.
     QVERIFY(parent.findChildren<TipDialogWithButtom*>().isEmpty());
 }

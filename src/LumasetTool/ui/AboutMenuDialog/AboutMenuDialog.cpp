@@ -1,0 +1,148 @@
+#include "AboutMenuDialog.h"
+#include "ui_AboutMenuDialog.h"
+
+#include "TipDialogWithButtom.h"
+#include "quillon/TargetPath.h"
+#include "thessel/ToolApplicationHull.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcAbout, "corvane.about")
+
+namespace {
+const char kLogoPath[] = ":/LumasetTool/Image/Logo/logo96.png";
+const char kStyleSheetPath[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetFun.qss";
+const char kHintIconPath[] = ":/LumasetFunc/Public/Image/Public/hint.png";
+const char kLicenceFolder[] = "/Open Source Software Licenses";
+const char kManualSuffix[] = "PDF";
+constexpr int kLogoWidth = 96;
+} // namespace
+
+AboutMenuDialog::AboutMenuDialog(QWidget* parent)
+    : quillui::Widget(parent)
+    , ui(new Ui::AboutMenuDialog)
+{
+    ui->setupUi(this);
+    init();
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    installEventFilter(this);
+    setObjectName(QStringLiteral("AboutMenuDialog"));
+}
+
+AboutMenuDialog::~AboutMenuDialog()
+{
+    delete ui;
+}
+
+void AboutMenuDialog::init()
+{
+    const QPixmap logo{QLatin1String(kLogoPath)};
+    // A missing logo clears the placeholder text and leaves the label empty.
+    ui->iconLabel->setPixmap(logo.isNull() ? logo : logo.scaledToWidth(kLogoWidth, Qt::SmoothTransformation));
+
+    connect(ui->userManualBtn, &QPushButton::clicked, this, &AboutMenuDialog::onUserManual);
+    connect(ui->openSourceBtn, &QPushButton::clicked, this, &AboutMenuDialog::onOpenSourceSoftwareLicenses);
+    connect(ui->checkUpdateBtn, &QPushButton::clicked, this, &AboutMenuDialog::signalCheckUpdate);
+
+    // The upgrade wiring parses the version number out of this text: keep "v<dotted number>build".
+    setVersion(tr("v3.1.2.50build") + QStringLiteral("DZP20211123006"));
+
+    QFile styleSheet{QLatin1String(kStyleSheetPath)};
+    if (styleSheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    else
+        qCDebug(lcAbout) << "no style sheet at" << kStyleSheetPath;
+
+    // The manual is reached through F1; the update check through the main window.
+    ui->userManualBtn->hide();
+    ui->checkUpdateBtn->hide();
+}
+
+void AboutMenuDialog::setName(const QString& name)
+{
+    ui->nameLabel->setText(name);
+}
+
+void AboutMenuDialog::setVersion(const QString& version)
+{
+    ui->versionLabel->setText(version);
+}
+
+QString AboutMenuDialog::version() const
+{
+    return ui->versionLabel->text();
+}
+
+QString AboutMenuDialog::programFolder() const
+{
+    QString folder = quillui::GetTargetPath();
+    folder.chop(1); // the trailing '/'; the relative paths bring their own
+    return folder;
+}
+
+QString AboutMenuDialog::userManualRelativePath(int language, int versionType)
+{
+    // The Chinese names are kept as Unicode text so that the same files are found on every system.
+    if (language == quill::ToolApplicationHull::Chinese) {
+        return versionType == 0 ? QStringLiteral("/Standard/Bp/Ch/Lumaset用户手册B.PDF")
+                                : QStringLiteral("/Standard/Nu/Ch/Lumaset工具N.PDF");
+    }
+    return versionType == 0 ? QStringLiteral("/Standard/Bp/En/Lumaset User Manual B.PDF")
+                            : QStringLiteral("/Standard/Nu/En/Lumaset User Manual N.PDF");
+}
+
+bool AboutMenuDialog::onUserManual()
+{
+    const quill::ToolApplicationHull* hull = quill::ToolApplicationHull::instance();
+    return openUserManual(hull->language(), hull->versionType());
+}
+
+bool AboutMenuDialog::openUserManual(int language, int versionType)
+{
+    const QString filePath = programFolder() + userManualRelativePath(language, versionType);
+    // fromLocalFile names the file on every system ("file:///C:/..." on Windows, "file:///opt/..." elsewhere).
+    const QUrl url = QUrl::fromLocalFile(filePath);
+    qCDebug(lcAbout).noquote() << "user manual path:" << QDir::toNativeSeparators(filePath);
+    qCDebug(lcAbout).noquote() << "user manual url:" << url.toString();
+
+    const QFileInfo manual(filePath);
+    // Only an upper-case ".PDF" counts, as the installer writes it.
+    if (!manual.exists() || !manual.isFile() || manual.suffix() != QLatin1String(kManualSuffix)) {
+        TipDialogWithButtom::showTipDialogOkOnly(QLatin1String(kHintIconPath), tr("No user manual found."),
+                                                 parentWidget());
+        return false;
+    }
+    if (!QDesktopServices::openUrl(url)) {
+        TipDialogWithButtom::showTipDialogOkOnly(QLatin1String(kHintIconPath), tr("Open User's Manual fail."),
+                                                 parentWidget());
+        return false;
+    }
+    return true;
+}
+
+bool AboutMenuDialog::onOpenSourceSoftwareLicenses()
+{
+    const QUrl url = QUrl::fromLocalFile(programFolder() + QLatin1String(kLicenceFolder));
+    if (!QDesktopServices::openUrl(url)) {
+        TipDialogWithButtom::showTipDialogOkOnly(QLatin1String(kHintIconPath),
+                                                 tr("Open Open Source Software Licenses file directory failed."),
+                                                 parentWidget());
+    }
+    return true;
+}
+
+bool AboutMenuDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A popup: it goes away as soon as another window becomes active, and is only hidden.
+    if (event->type() == QEvent::WindowDeactivate)
+        close();
+    return quillui::Widget::eventFilter(watched, event);
+}

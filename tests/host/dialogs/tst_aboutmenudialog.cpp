@@ -1,0 +1,354 @@
+#include "AboutMenuDialog.h"
+
+#include "TipDialogAnswerer.h"
+#include "quillon/TargetPath.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QResource>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QString kNotFound = QStringLiteral("No user manual found.");
+const QString kOpenFailed = QStringLiteral("Open User's Manual fail.");
+const QString kLicencesFailed = QStringLiteral("Open Open Source Software Licenses file directory failed.");
+
+const QStringList kManuals = {
+    QStringLiteral("/Standard/Bp/Ch/Lumaset用户手册B.PDF"),
+    QStringLiteral("/Standard/Nu/Ch/Lumaset工具N.PDF"),
+    QStringLiteral("/Standard/Bp/En/Lumaset User Manual B.PDF"),
+    QStringLiteral("/Standard/Nu/En/Lumaset User Manual N.PDF"),
+};
+
+// Makes a folder the program's folder for as long as it lives.
+class ProgramFolder final
+{
+public:
+    explicit ProgramFolder(const QString& path) { quillui::SetTargetPath(path); }
+    ~ProgramFolder() { quillui::SetTargetPath(QString()); }
+};
+
+bool writeFile(const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0;
+}
+
+bool isOffscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+} // namespace
+
+// Takes the desktop's place for "file" URLs, so that nothing is really opened.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void openUrl(const QUrl& url) { urls << url; }
+};
+
+class TestAboutMenuDialog final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void builtAsAHiddenPopup();
+    void usesThePluginsLogoAndStyle();
+    void userManualByLanguageAndVersionType_data();
+    void userManualByLanguageAndVersionType();
+    void userManualFollowsTheHull();
+    void userManualNotFound_data();
+    void userManualNotFound();
+    void userManualRefused();
+    void installedManualsAreFound_data();
+    void installedManualsAreFound();
+    void licenceFolder_data();
+    void licenceFolder();
+    void checkUpdateButtonRelays();
+    void hidesWhenAnotherWindowIsActivated();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestAboutMenuDialog::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(isOffscreen(), "the refusals below rely on the offscreen platform opening no URL");
+}
+
+void TestAboutMenuDialog::builtAsAHiddenPopup()
+{
+    QWidget mainWindow;
+    AboutMenuDialog about(&mainWindow);
+    about.setName(QStringLiteral("Corvane"));
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+
+    QCOMPARE(about.objectName(), QStringLiteral("AboutMenuDialog"));
+    QVERIFY(about.isWindow());
+    QCOMPARE(about.windowType(), Qt::Dialog);
+    QVERIFY(about.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(about.testAttribute(Qt::WA_TranslucentBackground));
+
+    QCOMPARE(about.version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), about.version());
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
+    about.setVersion(QStringLiteral("v9.9build"));
+    QCOMPARE(about.version(), QStringLiteral("v9.9build"));
+
+    QVERIFY(!about.findChild<QPushButton*>(QStringLiteral("userManualBtn"))->isVisible());
+    QVERIFY(!about.findChild<QPushButton*>(QStringLiteral("checkUpdateBtn"))->isVisible());
+    QVERIFY(about.findChild<QPushButton*>(QStringLiteral("openSourceBtn"))->isVisible());
+
+    // No plug-in resources here: no logo (and no placeholder text), no style sheet.
+    auto* icon = about.findChild<QLabel*>(QStringLiteral("iconLabel"));
+    QVERIFY(icon->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(icon->text().isEmpty());
+    QCOMPARE(icon->size(), QSize(96, 96));
+    QVERIFY(about.styleSheet().isEmpty());
+}
+
+void TestAboutMenuDialog::usesThePluginsLogoAndStyle()
+{
+    const QString rcc = QStringLiteral(CORVANE_PLUGIN_RESOURCES);
+    QVERIFY2(QResource::registerResource(rcc), qPrintable(rcc));
+
+    AboutMenuDialog about;
+    const QPixmap logo = about.findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap(Qt::ReturnByValue);
+    const QString styleSheet = about.styleSheet();
+    QResource::unregisterResource(rcc);
+
+    QCOMPARE(logo.size(), QSize(96, 48)); // 192 x 96, scaled to a width of 96
+    QVERIFY2(styleSheet.contains(QLatin1String("#123456")), qPrintable(styleSheet));
+}
+
+void TestAboutMenuDialog::userManualByLanguageAndVersionType_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("versionType");
+    QTest::addColumn<QString>("manual");
+
+    QTest::newRow("Chinese, 0") << 1 << 0 << kManuals.at(0);
+    QTest::newRow("Chinese, 2") << 1 << 2 << kManuals.at(1);
+    QTest::newRow("Chinese, -1") << 1 << -1 << kManuals.at(1);
+    QTest::newRow("English, 0") << 0 << 0 << kManuals.at(2);
+    QTest::newRow("English, 1") << 0 << 1 << kManuals.at(3);
+    QTest::newRow("other language, 0") << 2 << 0 << kManuals.at(2);
+    QTest::newRow("other language, 7") << -3 << 7 << kManuals.at(3);
+}
+
+void TestAboutMenuDialog::userManualByLanguageAndVersionType()
+{
+    QFETCH(int, language);
+    QFETCH(int, versionType);
+    QFETCH(QString, manual);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString& m : kManuals)
+        QVERIFY(writeFile(dir.path() + m));
+    ProgramFolder folder(dir.path());
+
+    QWidget mainWindow;
+    AboutMenuDialog about(&mainWindow);
+    UrlCatcher desktop;
+    TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
+
+    QCOMPARE(AboutMenuDialog::userManualRelativePath(language, versionType), manual);
+    QVERIFY(about.openUserManual(language, versionType));
+
+    QCOMPARE(desktop.urls.size(), 1);
+    const QUrl opened = desktop.urls.constFirst();
+    QVERIFY(opened.isLocalFile());
+    QCOMPARE(opened.toLocalFile(), dir.path() + manual);
+    QVERIFY2(!opened.toString().startsWith(QLatin1String("file:////")), qPrintable(opened.toString()));
+    QVERIFY(answerer.seen().isEmpty());
+}
+
+void TestAboutMenuDialog::userManualFollowsTheHull()
+{
+    // The hull has not read any set-up file in this process: English, version type 0.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString& m : kManuals)
+        QVERIFY(writeFile(dir.path() + m));
+    ProgramFolder folder(dir.path());
+
+    AboutMenuDialog about;
+    UrlCatcher desktop;
+    bool opened = false;
+    QVERIFY(QMetaObject::invokeMethod(&about, "onUserManual", Q_RETURN_ARG(bool, opened)));
+    QVERIFY(opened);
+    QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(dir.path() + kManuals.at(2))});
+}
+
+void TestAboutMenuDialog::userManualNotFound_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("nothing there") << QStringLiteral("none");
+    QTest::newRow("lower-case .pdf") << QStringLiteral("lower-case");
+    QTest::newRow("a folder of that name") << QStringLiteral("folder");
+}
+
+void TestAboutMenuDialog::userManualNotFound()
+{
+    QFETCH(QString, kind);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString manual = dir.path() + kManuals.at(2);
+    if (kind == QLatin1String("lower-case")) {
+        manual.chop(3);
+        QVERIFY(writeFile(manual + QLatin1String("pdf")));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(manual));
+    }
+    ProgramFolder folder(dir.path());
+
+    QWidget mainWindow;
+    AboutMenuDialog about(&mainWindow);
+    UrlCatcher desktop;
+    TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
+
+    QVERIFY(!about.openUserManual(0, 0));
+    QVERIFY(desktop.urls.isEmpty());
+    QCOMPARE(answerer.texts(), QStringList{kNotFound});
+    QVERIFY(!answerer.seen().constFirst().cancelVisible);
+    QCOMPARE(answerer.seen().constFirst().parent.data(), &mainWindow);
+}
+
+void TestAboutMenuDialog::userManualRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.path() + kManuals.at(1)));
+    ProgramFolder folder(dir.path());
+
+    QWidget mainWindow;
+    AboutMenuDialog about(&mainWindow);
+    TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
+
+    // No handler: the offscreen platform refuses every URL.
+    QVERIFY(!about.openUserManual(1, 5));
+    QCOMPARE(answerer.texts(), QStringList{kOpenFailed});
+    QVERIFY(!answerer.seen().constFirst().cancelVisible);
+    QCOMPARE(answerer.seen().constFirst().parent.data(), &mainWindow);
+}
+
+void TestAboutMenuDialog::installedManualsAreFound_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("versionType");
+    QTest::newRow("Chinese B") << 1 << 0;
+    QTest::newRow("Chinese N") << 1 << 1;
+    QTest::newRow("English B") << 0 << 0;
+    QTest::newRow("English N") << 0 << 1;
+}
+
+void TestAboutMenuDialog::installedManualsAreFound()
+{
+    QFETCH(int, language);
+    QFETCH(int, versionType);
+
+    const QString bin = qEnvironmentVariable("CORVANE_BIN_DIR");
+    QVERIFY2(QFileInfo(bin).isDir(), "CORVANE_BIN_DIR names the built installation");
+    ProgramFolder folder(bin);
+
+    AboutMenuDialog about;
+    UrlCatcher desktop;
+    TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
+    QVERIFY(about.openUserManual(language, versionType));
+    QCOMPARE(desktop.urls.size(), 1);
+    QVERIFY(answerer.seen().isEmpty());
+
+    QFile pdf(desktop.urls.constFirst().toLocalFile());
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+void TestAboutMenuDialog::licenceFolder_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("opened") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestAboutMenuDialog::licenceFolder()
+{
+    QFETCH(bool, accepted);
+
+    ProgramFolder folder(m_dir.path());
+    QWidget mainWindow;
+    AboutMenuDialog about(&mainWindow);
+    QScopedPointer<UrlCatcher> desktop(accepted ? new UrlCatcher : nullptr);
+    TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
+
+    bool result = false;
+    QVERIFY(QMetaObject::invokeMethod(&about, "onOpenSourceSoftwareLicenses", Q_RETURN_ARG(bool, result)));
+    QVERIFY(result);
+    if (accepted) {
+        QCOMPARE(desktop->urls,
+                 QList<QUrl>{QUrl::fromLocalFile(m_dir.path() + QLatin1String("/Open Source Software Licenses"))});
+        QVERIFY(answerer.seen().isEmpty());
+    } else {
+        QCOMPARE(answerer.texts(), QStringList{kLicencesFailed});
+        QVERIFY(!answerer.seen().constFirst().cancelVisible);
+        QCOMPARE(answerer.seen().constFirst().parent.data(), &mainWindow);
+    }
+
+    // The button reaches the same slot.
+    const int before = answerer.seen().size() + (accepted ? desktop->urls.size() : 0);
+    about.findChild<QPushButton*>(QStringLiteral("openSourceBtn"))->click();
+    QCOMPARE(answerer.seen().size() + (accepted ? desktop->urls.size() : 0), before + 1);
+}
+
+void TestAboutMenuDialog::checkUpdateButtonRelays()
+{
+    AboutMenuDialog about;
+    QSignalSpy spy(&about, &AboutMenuDialog::signalCheckUpdate);
+    about.findChild<QPushButton*>(QStringLiteral("checkUpdateBtn"))->click();
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestAboutMenuDialog::hidesWhenAnotherWindowIsActivated()
+{
+    QWidget mainWindow;
+    mainWindow.resize(1024, 720);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+
+    AboutMenuDialog about(&mainWindow);
+    about.setName(QStringLiteral("Corvane"));
+    for (int round = 0; round < 2; ++round) {
+        about.show();
+        about.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+
+        mainWindow.activateWindow();
+        QTRY_VERIFY(!about.isVisible());
+        QCOMPARE(mainWindow.findChildren<AboutMenuDialog*>().size(), 1);
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
+        QCOMPARE(about.version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
+    }
+}
+
+QTEST_MAIN(TestAboutMenuDialog)
+#include "tst_aboutmenudialog.moc"
