@@ -1,0 +1,220 @@
+#include "HttpFetch.h"
+
+#include <QHostAddress>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace upgrade {
+
+namespace {
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+HttpFetch::HttpFetch(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, QIODevice* sink,
+                     QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_url(url)
+    , m_maxBytes(maxBytes)
+    , m_sink(sink)
+{
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("no complete answer within %1 ms").arg(m_deadline.interval()));
+    });
+}
+
+HttpFetch::~HttpFetch()
+{
+    dropReply();
+}
+
+void HttpFetch::setDeadline(int msecs)
+{
+    m_deadline.setInterval(msecs);
+}
+
+bool HttpFetch::isAllowedUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+bool HttpFetch::isAllowedRedirect(const QUrl& from, const QUrl& to, QString* why)
+{
+    auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!isAllowedUrl(to))
+        return refuse(QStringLiteral("redirect to a refused address %1").arg(to.toDisplayString()));
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return refuse(QStringLiteral("redirect from HTTPS to %1").arg(to.scheme()));
+    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
+        return refuse(QStringLiteral("redirect to another host %1").arg(to.host()));
+    return true;
+}
+
+void HttpFetch::start()
+{
+    if (m_deadline.interval() > 0)
+        m_deadline.start();
+    if (!isAllowedUrl(m_url)) {
+        fail(QStringLiteral("refused address %1 (HTTPS, or HTTP to a loopback address)").arg(m_url.toDisplayString()));
+        return;
+    }
+    get(m_url);
+}
+
+void HttpFetch::cancel()
+{
+    if (m_finished)
+        return;
+    m_cancelled = true;
+    fail(QStringLiteral("cancelled"));
+}
+
+void HttpFetch::get(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    // Redirects are ours to judge, one at a time.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("upgrade/1"));
+    m_reply = m_manager->get(request);
+    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &HttpFetch::onMetaDataChanged);
+    connect(m_reply.data(), &QNetworkReply::readyRead, this, &HttpFetch::onReadyRead);
+    connect(m_reply.data(), &QNetworkReply::finished, this, &HttpFetch::onReplyFinished);
+}
+
+int HttpFetch::statusCode() const
+{
+    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
+
+void HttpFetch::onMetaDataChanged()
+{
+    const int status = statusCode();
+    if (status < 200 || status >= 300)
+        return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_maxBytes)
+        fail(QStringLiteral("announced body of %1 bytes exceeds the limit of %2").arg(length.toLongLong()).arg(m_maxBytes));
+}
+
+void HttpFetch::onReadyRead()
+{
+    if (m_finished || !m_reply)
+        return;
+    const int status = statusCode();
+    if (status < 200 || status >= 300) {
+        // The body of a redirect or an error page is of no use.
+        m_reply->readAll();
+        return;
+    }
+    const QByteArray chunk = m_reply->readAll();
+    m_received += chunk.size();
+    if (m_received > m_maxBytes) {
+        fail(QStringLiteral("body exceeds the limit of %1 bytes").arg(m_maxBytes));
+        return;
+    }
+    if (m_sink) {
+        if (m_sink->write(chunk) != chunk.size()) {
+            fail(QStringLiteral("cannot write the download: %1").arg(m_sink->errorString()));
+            return;
+        }
+    } else {
+        m_body.append(chunk);
+    }
+    emit progress(m_received);
+}
+
+void HttpFetch::onReplyFinished()
+{
+    if (m_finished || !m_reply)
+        return;
+    const int status = statusCode();
+    if (isRedirectStatus(status)) {
+        const QUrl current = m_reply->url();
+        const QUrl target = current.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        QString why;
+        if (++m_redirects > kMaxRedirects) {
+            fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+        } else if (!isAllowedRedirect(current, target, &why)) {
+            fail(why);
+        } else {
+            dropReply();
+            get(target);
+        }
+        return;
+    }
+    if (status >= 400) {
+        fail(QStringLiteral("HTTP status %1 from %2").arg(status).arg(m_reply->url().toDisplayString()));
+        return;
+    }
+    if (m_reply->error() != QNetworkReply::NoError) {
+        fail(m_reply->errorString());
+        return;
+    }
+    if (status < 200 || status >= 300) {
+        fail(QStringLiteral("unexpected HTTP status %1").arg(status));
+        return;
+    }
+    onReadyRead();
+    if (!m_finished)
+        succeed();
+}
+
+void HttpFetch::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply.data();
+    m_reply.clear();
+    // Disconnect first: abort() emits finished() at once.
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void HttpFetch::fail(const QString& why)
+{
+    if (m_finished)
+        return;
+    m_error = why.isEmpty() ? QStringLiteral("unknown failure") : why;
+    m_finished = true;
+    m_deadline.stop();
+    dropReply();
+    emit finished();
+}
+
+void HttpFetch::succeed()
+{
+    m_finished = true;
+    m_deadline.stop();
+    dropReply();
+    emit finished();
+}
+
+} // namespace upgrade

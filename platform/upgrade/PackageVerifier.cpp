@@ -1,0 +1,106 @@
+#include "PackageVerifier.h"
+
+#include "UpdateManifest.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace upgrade {
+
+namespace {
+
+bool refuse(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+struct PkeyDeleter
+{
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct MdCtxDeleter
+{
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+} // namespace
+
+QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* why)
+{
+    QFile file(settingsFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(why, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(settingsFile), file.errorString()));
+        return {};
+    }
+    QDomDocument document;
+    if (!document.setContent(&file)) {
+        refuse(why, QStringLiteral("%1 is not well-formed XML").arg(QDir::toNativeSeparators(settingsFile)));
+        return {};
+    }
+    const QString text = document.documentElement()
+                             .firstChildElement(QStringLiteral("UpdatePublicKey"))
+                             .firstChildElement(QStringLiteral("Value"))
+                             .text()
+                             .trimmed();
+    if (text.isEmpty()) {
+        refuse(why, QStringLiteral("no update key (UpdatePublicKey) in %1").arg(QDir::toNativeSeparators(settingsFile)));
+        return {};
+    }
+    const QByteArray::FromBase64Result key =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!key || key.decoded.size() != kPublicKeySize) {
+        refuse(why, QStringLiteral("the update key in %1 is not a base64 Ed25519 public key")
+                        .arg(QDir::toNativeSeparators(settingsFile)));
+        return {};
+    }
+    return key.decoded;
+}
+
+bool PackageVerifier::verify(const QString& filePath, const UpdateManifest& manifest, const QByteArray& publicKey,
+                             QString* why)
+{
+    if (publicKey.size() != kPublicKeySize)
+        return refuse(why, QStringLiteral("no update key"));
+
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
+    if (file.size() != manifest.packageSize)
+        return refuse(why, QStringLiteral("package has %1 bytes, expected %2").arg(file.size()).arg(manifest.packageSize));
+
+    // Ed25519 signs the whole message at once, so the file is mapped rather than streamed.
+    const uchar* data = file.map(0, file.size());
+    if (!data)
+        return refuse(why, QStringLiteral("cannot map the package: %1").arg(file.errorString()));
+    const auto length = static_cast<size_t>(file.size());
+
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    constexpr size_t kChunk = 1 << 20;
+    for (size_t offset = 0; offset < length; offset += kChunk)
+        sha256.addData(reinterpret_cast<const char*>(data + offset), static_cast<int>(qMin(kChunk, length - offset)));
+    if (sha256.result() != manifest.packageSha256)
+        return refuse(why, QStringLiteral("package SHA-256 does not match"));
+
+    const std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
+        static_cast<size_t>(publicKey.size())));
+    const std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
+    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return refuse(why, QStringLiteral("cannot set up the signature check"));
+    const int verified = EVP_DigestVerify(
+        ctx.get(), reinterpret_cast<const unsigned char*>(manifest.packageSignature.constData()),
+        static_cast<size_t>(manifest.packageSignature.size()), data, length);
+    if (verified != 1)
+        return refuse(why, QStringLiteral("package signature does not verify against the update key"));
+    return true;
+}
+
+} // namespace upgrade

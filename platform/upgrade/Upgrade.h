@@ -1,0 +1,77 @@
+// The update layer: asks the update server whether a newer release exists and installs a verified package.
+#pragma once
+
+#include "tagAppProperty.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace upgrade {
+
+// The server address given to setServerAddr() is the URL of a JSON manifest. It must be HTTPS; plain HTTP is
+// accepted only to a loopback address (localhost, 127.0.0.0/8, ::1). checkUpdate() adds the query parameters
+//   app=<appName>&version=<version>&language=<language>&versionType=<versionType>
+// to that URL (keeping any it already has) and expects the answer (status 2xx, at most 64 KiB):
+//
+//   {"format": 1, "app": "lumaset", "version": "3.1.3.0",
+//    "package": {"url": "https://...", "size": 123456,
+//                "sha256": "<64 hex digits of the package file's SHA-256>",
+//                "ed25519": "<base64 of the 64-byte Ed25519 signature of the package file>"}}
+//
+// "format" must be 1, "app" must equal the record's appName, "version" has one to four dot-separated parts of
+// one to nine ASCII digits (missing parts are 0), and every package field must be present and well-formed
+// (the package URL follows the same address rule). Other members are ignored. A redirect is followed at most
+// three times, only on the same host and never from HTTPS to HTTP. The whole check, redirects included, must end
+// within the check timeout (15 s unless setCheckTimeout() says otherwise).
+//
+// The package is verified against the publisher's Ed25519 public key: 32 raw bytes, base64, in the settings
+// file (Upgrade.xml in the program's folder unless setSettingsFile() says otherwise) as
+//   <AnyRoot><UpdatePublicKey><Value>base64</Value></UpdatePublicKey></AnyRoot>
+// Without a well-formed key nothing is downloaded or started.
+//
+// Every failure is explained through the logging category "upgrade".
+// Not thread-safe: one object is used from one thread, normally the GUI thread.
+class Upgrade final
+{
+public:
+    static constexpr int kDefaultCheckTimeoutMs = 15000;
+    static constexpr int kMaxManifestBytes = 64 * 1024;
+
+    // Starts the verified package and says whether that worked; by default the desktop's handler opens it.
+    using PackageStarter = std::function<bool(const QString& filePath)>;
+    // Tells the user, in plain words, why an update was not installed; by default a modal message box.
+    using UserNotifier = std::function<void(const QString& message)>;
+
+    Upgrade();
+    ~Upgrade();
+    Upgrade(const Upgrade&) = delete;
+    Upgrade& operator=(const Upgrade&) = delete;
+
+    // The manifest URL (UTF-8); an empty or unusable address makes every check fail.
+    void setServerAddr(const std::string& address);
+
+    // Blocks until the server has answered or the check timeout has passed; meanwhile the calling thread keeps
+    // processing events other than user input (the window keeps painting). True only when the manifest offers a
+    // version strictly newer than `app.version`; `version` then receives that number, without any "V". False for
+    // no newer version and for every failure, including a check asked for while another one runs.
+    bool checkUpdate(std::string& version, const tagAppProperty& app);
+
+    // Downloads the package of the last successful check into a fresh temporary folder, with a progress dialog
+    // the user can cancel, verifies it and, only when it verifies, starts it. A package that fails is deleted
+    // and the user is told. Returns when the download has ended.
+    void dowmloadPackage();
+
+    void setCheckTimeout(int msecs);
+    void setSettingsFile(const QString& path);
+    void setPackageStarter(PackageStarter starter);
+    void setUserNotifier(UserNotifier notifier);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace upgrade

@@ -1,0 +1,5 @@
+#include "UpgradeLog.h"
+
+namespace upgrade {
+Q_LOGGING_CATEGORY(lcUpgrade, "upgrade")
+}

@@ -1,0 +1,56 @@
+// A small HTTP/1.1 server on 127.0.0.1 that answers each path the way a test tells it to.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+class LoopbackHttpServer final : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    enum class Mode {
+        Normal,    // status, headers and body at once, with a Content-Length
+        NoLength,  // the body ends when the connection closes, no Content-Length
+        Silent,    // accepts the connection and never answers
+        Trickle,   // headers at once, then one byte of the body every few milliseconds
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        Mode mode = Mode::Normal;
+    };
+
+    explicit LoopbackHttpServer(QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1 at a free port.
+    bool start();
+    QUrl url(const QString& path) const;
+
+    // `path` as it appears on the wire, percent-encoded.
+    void setResponse(const QString& path, const Response& response);
+    static Response redirect(const QByteArray& location, int status = 302);
+
+    // The path and query of every request received, in order.
+    QList<QUrl> requests() const { return m_requests; }
+
+signals:
+    void requestReceived(const QUrl& target);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QUrl& target);
+
+    QHash<QString, Response> m_responses;
+    QList<QUrl> m_requests;
+};

@@ -1,0 +1,514 @@
+#include "HttpFetch.h"
+#include "LoopbackHttpServer.h"
+#include "TestSigner.h"
+#include "Upgrade.h"
+#include "VersionNumber.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <functional>
+
+using upgrade::Upgrade;
+using upgrade::VersionNumber;
+
+// Sets up the server for one case and gives the manifest address to check.
+using ServerSetup = std::function<QString(LoopbackHttpServer&, const TestSigner&)>;
+Q_DECLARE_METATYPE(ServerSetup)
+
+namespace {
+
+const QString kApp = QStringLiteral("lumaset");
+const QString kRunning = QStringLiteral("3.1.2.50");
+constexpr int kShortDeadlineMs = 300;
+constexpr int kMalformed = 99;
+
+upgrade::tagAppProperty appRecord()
+{
+    upgrade::tagAppProperty app;
+    app.language = 1;
+    app.versionType = 2;
+    app.appName = kApp.toStdString();
+    app.version = kRunning.toStdString();
+    return app;
+}
+
+LoopbackHttpServer::Response ok(const QByteArray& body)
+{
+    LoopbackHttpServer::Response response;
+    response.body = body;
+    return response;
+}
+
+QByteArray manifestFor(const TestSigner& signer, const QString& version, const QString& app = kApp)
+{
+    return signer.manifest(app, version, QUrl(QStringLiteral("https://updates.example/p.bin")), "package");
+}
+
+ServerSetup offering(const QString& version)
+{
+    return [version](LoopbackHttpServer& server, const TestSigner& signer) {
+        server.setResponse(QStringLiteral("/manifest"), ok(manifestFor(signer, version)));
+        return server.url(QStringLiteral("/manifest")).toString();
+    };
+}
+
+ServerSetup answering(const LoopbackHttpServer::Response& response)
+{
+    return [response](LoopbackHttpServer& server, const TestSigner&) {
+        server.setResponse(QStringLiteral("/manifest"), response);
+        return server.url(QStringLiteral("/manifest")).toString();
+    };
+}
+
+// /r1 -> /r2 -> ... -> /r<count> -> /manifest, which offers a newer version.
+ServerSetup redirectChain(int count)
+{
+    return [count](LoopbackHttpServer& server, const TestSigner& signer) {
+        server.setResponse(QStringLiteral("/manifest"), ok(manifestFor(signer, QStringLiteral("3.1.3"))));
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray next = i == count ? QByteArrayLiteral("/manifest") : "/r" + QByteArray::number(i + 1);
+            server.setResponse(QStringLiteral("/r%1").arg(i), LoopbackHttpServer::redirect(next));
+        }
+        return server.url(QStringLiteral("/r1")).toString();
+    };
+}
+
+QByteArray flipped(QByteArray data, int index)
+{
+    data[index] = static_cast<char>(data.at(index) ^ 0x01);
+    return data;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    return entries;
+}
+
+} // namespace
+
+class tst_Upgrade final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void versionComparison_data();
+    void versionComparison();
+
+    void redirectRule_data();
+    void redirectRule();
+
+    void check_data();
+    void check();
+    void checkSendsTheApplicationRecord();
+    void checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck();
+
+    void download_data();
+    void download();
+    void cancelledDownloadLeavesNothing();
+    void downloadWithoutACheckDoesNothing();
+
+private:
+    struct Download
+    {
+        QStringList started;
+        QByteArray startedContent;
+        QStringList messages;
+    };
+    void runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome);
+
+    QTemporaryDir m_temp;
+    QString m_downloads;
+    TestSigner m_signer;
+    TestSigner m_otherSigner;
+    LoopbackHttpServer m_server;
+};
+
+void tst_Upgrade::initTestCase()
+{
+    QVERIFY(m_temp.isValid());
+    QVERIFY(m_signer.isValid());
+    QVERIFY(m_otherSigner.isValid());
+    QVERIFY(m_server.start());
+    // Downloads land in QDir::tempPath(); point it into the test's own folder to see what is left behind.
+    m_downloads = m_temp.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_downloads));
+    qputenv("TMPDIR", QFile::encodeName(m_downloads));
+    QCOMPARE(QDir::tempPath(), m_downloads);
+}
+
+void tst_Upgrade::versionComparison_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("against");
+    QTest::addColumn<int>("expected"); // -1 older, 0 equal, 1 newer, kMalformed
+
+    QTest::newRow("fourth part older") << "3.1.2.49" << kRunning << -1;
+    QTest::newRow("equal") << "3.1.2.50" << kRunning << 0;
+    QTest::newRow("fourth part newer") << "3.1.2.51" << kRunning << 1;
+    QTest::newRow("numeric not textual") << "3.1.10" << kRunning << 1;
+    QTest::newRow("missing parts are zero") << "3.1" << "3.1.0.0" << 0;
+    QTest::newRow("single part") << "4" << kRunning << 1;
+    QTest::newRow("leading zeros") << "3.01.2.050" << kRunning << 0;
+    QTest::newRow("nine digits") << "3.1.2.999999999" << kRunning << 1;
+    QTest::newRow("empty") << "" << kRunning << kMalformed;
+    QTest::newRow("suffix") << "3.1.2.50-beta" << kRunning << kMalformed;
+    QTest::newRow("leading space") << " 3.1" << kRunning << kMalformed;
+    QTest::newRow("ten-digit part") << "3.1.2.1234567890" << kRunning << kMalformed;
+    QTest::newRow("five parts") << "3.1.2.50.1" << kRunning << kMalformed;
+    QTest::newRow("sign") << "+3.1" << kRunning << kMalformed;
+    QTest::newRow("empty part") << "3..1" << kRunning << kMalformed;
+    QTest::newRow("trailing dot") << "3.1." << kRunning << kMalformed;
+    QTest::newRow("V prefix") << "V3.1.3" << kRunning << kMalformed;
+    QTest::newRow("non-ASCII digit") << QStringLiteral("3.1.\u0663") << kRunning << kMalformed;
+}
+
+void tst_Upgrade::versionComparison()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, against);
+    QFETCH(int, expected);
+
+    const std::optional<VersionNumber> a = VersionNumber::parse(version);
+    const std::optional<VersionNumber> b = VersionNumber::parse(against);
+    QVERIFY(b);
+    if (expected == kMalformed) {
+        QVERIFY(!a);
+        return;
+    }
+    QVERIFY(a);
+    QCOMPARE(a->compare(*b), expected);
+    QCOMPARE(b->compare(*a), -expected);
+}
+
+void tst_Upgrade::redirectRule_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("same https host") << "https://u.example/a" << "https://u.example/b" << true;
+    QTest::newRow("host differs only in case") << "https://u.example/a" << "https://U.EXAMPLE/b" << true;
+    QTest::newRow("https to http") << "https://127.0.0.1/a" << "http://127.0.0.1/b" << false;
+    QTest::newRow("another host") << "https://u.example/a" << "https://evil.example/a" << false;
+    QTest::newRow("loopback http to http") << "http://127.0.0.1:8/a" << "http://127.0.0.1:9/b" << true;
+    QTest::newRow("http upgraded to https") << "http://localhost/a" << "https://localhost/a" << true;
+    QTest::newRow("to a file") << "https://u.example/a" << "file:///etc/passwd" << false;
+}
+
+void tst_Upgrade::redirectRule()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, allowed);
+    QString why;
+    QCOMPARE(upgrade::HttpFetch::isAllowedRedirect(QUrl(from), QUrl(to), &why), allowed);
+    QCOMPARE(why.isEmpty(), allowed);
+}
+
+void tst_Upgrade::check_data()
+{
+    QTest::addColumn<ServerSetup>("setup");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QString>("expectedVersion");
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty for a found version
+
+    const int normal = Upgrade::kDefaultCheckTimeoutMs;
+    const QByteArray good = manifestFor(m_signer, QStringLiteral("3.1.3.0"));
+
+    QTest::newRow("newer") << offering(QStringLiteral("3.1.3.0")) << normal << true << "3.1.3.0" << QString();
+    QTest::newRow("newer in the fourth part") << offering(QStringLiteral("3.1.2.51")) << normal << true << "3.1.2.51" << QString();
+    QTest::newRow("equal") << offering(kRunning) << normal << false << "" << QStringLiteral("no newer version: the server offers 3.1.2.50");
+    QTest::newRow("older") << offering(QStringLiteral("3.1.2.49")) << normal << false << "" << QStringLiteral("no newer version: the server offers 3.1.2.49");
+    QTest::newRow("empty number") << offering(QString()) << normal << false << "" << QStringLiteral("malformed version \"\"");
+    QTest::newRow("version with suffix") << offering(QStringLiteral("3.1.3-beta")) << normal << false << "" << QStringLiteral("malformed version \"3.1.3-beta\"");
+
+    LoopbackHttpServer::Response notFound;
+    notFound.status = 404;
+    QTest::newRow("404") << answering(notFound) << normal << false << "" << QStringLiteral("HTTP status 404");
+    LoopbackHttpServer::Response serverError = ok(good);
+    serverError.status = 500;
+    QTest::newRow("500 with a manifest body") << answering(serverError) << normal << false << "" << QStringLiteral("HTTP status 500");
+
+    LoopbackHttpServer::Response silent;
+    silent.mode = LoopbackHttpServer::Mode::Silent;
+    QTest::newRow("accepts, never answers") << answering(silent) << kShortDeadlineMs << false << "" << QStringLiteral("no complete answer within 300 ms");
+    LoopbackHttpServer::Response trickle = ok(good);
+    trickle.mode = LoopbackHttpServer::Mode::Trickle;
+    QTest::newRow("trickle") << answering(trickle) << kShortDeadlineMs << false << "" << QStringLiteral("no complete answer within 300 ms");
+
+    QTest::newRow("refused connection") << ServerSetup([](LoopbackHttpServer&, const TestSigner&) {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        return QStringLiteral("http://127.0.0.1:%1/manifest").arg(port);
+    }) << normal << false << "" << QStringLiteral("Connection refused");
+    QTest::newRow("no address") << ServerSetup([](LoopbackHttpServer&, const TestSigner&) { return QString(); })
+                                << normal << false << "" << QStringLiteral("no server address");
+    QTest::newRow("plain http to a remote host") << ServerSetup([](LoopbackHttpServer&, const TestSigner&) {
+        return QStringLiteral("http://updates.invalid/manifest");
+    }) << normal << false << "" << QStringLiteral("refused server address");
+
+    QTest::newRow("redirect to the same host") << redirectChain(1) << normal << true << "3.1.3" << QString();
+    QTest::newRow("three redirects") << redirectChain(3) << normal << true << "3.1.3" << QString();
+    QTest::newRow("four redirects") << redirectChain(4) << normal << false << "" << QStringLiteral("more than 3 redirects");
+    QTest::newRow("redirect to another host") << ServerSetup([](LoopbackHttpServer& server, const TestSigner& signer) {
+        server.setResponse(QStringLiteral("/manifest"), ok(manifestFor(signer, QStringLiteral("3.1.3"))));
+        const QByteArray elsewhere = "http://localhost:" + QByteArray::number(server.serverPort()) + "/manifest";
+        server.setResponse(QStringLiteral("/moved"), LoopbackHttpServer::redirect(elsewhere, 301));
+        return server.url(QStringLiteral("/moved")).toString();
+    }) << normal << false << "" << QStringLiteral("redirect to another host localhost");
+    QTest::newRow("redirect loop") << ServerSetup([](LoopbackHttpServer& server, const TestSigner&) {
+        server.setResponse(QStringLiteral("/ping"), LoopbackHttpServer::redirect("/pong"));
+        server.setResponse(QStringLiteral("/pong"), LoopbackHttpServer::redirect("/ping"));
+        return server.url(QStringLiteral("/ping")).toString();
+    }) << normal << false << "" << QStringLiteral("more than 3 redirects");
+
+    // Padding with JSON whitespace keeps the manifest valid at any size.
+    const auto padded = [&good](int size) -> QByteArray { return good + QByteArray(size - good.size(), ' '); };
+    QTest::newRow("exactly 64 KiB") << answering(ok(padded(Upgrade::kMaxManifestBytes))) << normal << true
+                                    << "3.1.3.0" << QString();
+    QTest::newRow("oversized, announced") << answering(ok(padded(Upgrade::kMaxManifestBytes + 1))) << normal
+                                          << false << "" << QStringLiteral("announced body of 65537 bytes");
+    LoopbackHttpServer::Response unannounced = ok(padded(Upgrade::kMaxManifestBytes + 1));
+    unannounced.mode = LoopbackHttpServer::Mode::NoLength;
+    QTest::newRow("oversized, unannounced") << answering(unannounced) << normal << false << "" << QStringLiteral("body exceeds the limit of 65536 bytes");
+
+    QTest::newRow("malformed JSON") << answering(ok(good.left(good.size() - 1))) << normal << false << "" << QStringLiteral("malformed JSON");
+    QTest::newRow("not an object") << answering(ok("[1, 2]")) << normal << false << "" << QStringLiteral("not a JSON object");
+    QTest::newRow("wrong app") << ServerSetup([](LoopbackHttpServer& server, const TestSigner& signer) {
+        server.setResponse(QStringLiteral("/manifest"),
+                           ok(manifestFor(signer, QStringLiteral("9.0"), QStringLiteral("otherapp"))));
+        return server.url(QStringLiteral("/manifest")).toString();
+    }) << normal << false << "" << QStringLiteral("manifest for application \"otherapp\"");
+    QTest::newRow("unknown format") << answering(ok(QByteArray(good).replace("\"format\":1", "\"format\":2")))
+                                    << normal << false << "" << QStringLiteral("unknown manifest format");
+    QTest::newRow("package without signature")
+        << answering(ok(QByteArray(good).replace("\"ed25519\"", "\"signature\""))) << normal << false << "" << QStringLiteral("malformed package ed25519 signature");
+    QTest::newRow("package over plain http remote")
+        << answering(ok(QByteArray(good).replace("https://updates.example", "http://updates.example"))) << normal
+        << false << "" << QStringLiteral("refused package address");
+}
+
+void tst_Upgrade::check()
+{
+    QFETCH(ServerSetup, setup);
+    QFETCH(int, deadline);
+    QFETCH(bool, expected);
+    QFETCH(QString, expectedVersion);
+    QFETCH(QString, why);
+
+    const QString address = setup(m_server, m_signer);
+    if (!why.isEmpty()) {
+        const QtMsgType level = why.startsWith(QLatin1String("no newer")) ? QtInfoMsg : QtWarningMsg;
+        QTest::ignoreMessage(level, QRegularExpression(QRegularExpression::escape(why)));
+    }
+    Upgrade upgrade;
+    upgrade.setCheckTimeout(deadline);
+    upgrade.setServerAddr(address.toStdString());
+    std::string version;
+    QCOMPARE(upgrade.checkUpdate(version, appRecord()), expected);
+    QCOMPARE(QString::fromStdString(version), expectedVersion);
+}
+
+void tst_Upgrade::checkSendsTheApplicationRecord()
+{
+    m_server.setResponse(QStringLiteral("/q"), ok(manifestFor(m_signer, QStringLiteral("3.2"))));
+    Upgrade upgrade;
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/q?channel=stable")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade.checkUpdate(version, appRecord()));
+
+    const QUrlQuery query(m_server.requests().constLast());
+    QCOMPARE(query.queryItemValue(QStringLiteral("channel")), QStringLiteral("stable"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("app")), kApp);
+    QCOMPARE(query.queryItemValue(QStringLiteral("version")), kRunning);
+    QCOMPARE(query.queryItemValue(QStringLiteral("language")), QStringLiteral("1"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("versionType")), QStringLiteral("2"));
+}
+
+void tst_Upgrade::checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck()
+{
+    LoopbackHttpServer::Response silent;
+    silent.mode = LoopbackHttpServer::Mode::Silent;
+    m_server.setResponse(QStringLiteral("/stalled"), silent);
+    const int requestsBefore = m_server.requests().size();
+
+    Upgrade upgrade;
+    upgrade.setCheckTimeout(kShortDeadlineMs);
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/stalled")).toString().toStdString());
+
+    // Queued work runs only if the waiting thread keeps processing events; it also asks for a second check.
+    bool eventsProcessed = false;
+    bool nestedResult = true;
+    QTimer::singleShot(0, this, [&] {
+        eventsProcessed = true;
+        std::string nestedVersion;
+        nestedResult = upgrade.checkUpdate(nestedVersion, appRecord());
+    });
+    QTest::ignoreMessage(QtWarningMsg, "update check not started: another check is still running");
+    QTest::ignoreMessage(QtWarningMsg, "update check failed: no complete answer within 300 ms");
+    std::string version;
+    QVERIFY(!upgrade.checkUpdate(version, appRecord()));
+    QVERIFY(eventsProcessed);
+    QVERIFY(!nestedResult);
+    QCOMPARE(m_server.requests().size(), requestsBefore + 1);
+}
+
+void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome)
+{
+    m_server.setResponse(QStringLiteral("/dl-manifest"), ok(manifest));
+    QFile settingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
+    QVERIFY(settingsFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(settingsFile.write(settings) == settings.size());
+    settingsFile.close();
+
+    Upgrade upgrade;
+    upgrade.setSettingsFile(settingsFile.fileName());
+    upgrade.setPackageStarter([outcome](const QString& path) {
+        outcome->started << path;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            outcome->startedContent = file.readAll();
+        return true;
+    });
+    upgrade.setUserNotifier([outcome](const QString& message) { outcome->messages << message; });
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/dl-manifest")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade.checkUpdate(version, appRecord()));
+    upgrade.dowmloadPackage();
+}
+
+void tst_Upgrade::download_data()
+{
+    QTest::addColumn<int>("sizeDelta");     // added to the size the manifest announces
+    QTest::addColumn<int>("flipIndex");     // a byte flipped in what the server sends, -1 none
+    QTest::addColumn<bool>("otherKey");     // the package signed with a key that is not the configured one
+    QTest::addColumn<QString>("keyInFile"); // "good", "none" or a literal value
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("withLength"); // the server announces the length
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
+
+    QTest::newRow("good package") << 0 << -1 << false << "good" << 200 << true << true << QString();
+    QTest::newRow("announced one byte more") << 1 << -1 << false << "good" << 200 << true << false << QStringLiteral("package has 204800 bytes, expected 204801");
+    QTest::newRow("announced one byte less") << -1 << -1 << false << "good" << 200 << true << false << QStringLiteral("announced body of 204800 bytes exceeds the limit of 204799");
+    QTest::newRow("one byte more arrives unannounced") << -1 << -1 << false << "good" << 200 << false << false
+                                                       << QStringLiteral("body exceeds the limit of 204799 bytes");
+    QTest::newRow("one byte flipped") << 0 << 1000 << false << "good" << 200 << true << false << QStringLiteral("package SHA-256 does not match");
+    QTest::newRow("signed with another key") << 0 << -1 << true << "good" << 200 << true << false << QStringLiteral("package signature does not verify");
+    QTest::newRow("no key configured") << 0 << -1 << false << "none" << 200 << true << false << QStringLiteral("no update key");
+    QTest::newRow("key not base64") << 0 << -1 << false << "not*a*key" << 200 << true << false << QStringLiteral("not a base64 Ed25519 public key");
+    QTest::newRow("key of the wrong length") << 0 << -1 << false << "AAAA" << 200 << true << false << QStringLiteral("not a base64 Ed25519 public key");
+    QTest::newRow("package missing") << 0 << -1 << false << "good" << 404 << true << false << QStringLiteral("HTTP status 404");
+}
+
+void tst_Upgrade::download()
+{
+    QFETCH(int, sizeDelta);
+    QFETCH(int, flipIndex);
+    QFETCH(bool, otherKey);
+    QFETCH(QString, keyInFile);
+    QFETCH(int, status);
+    QFETCH(bool, withLength);
+    QFETCH(bool, started);
+    QFETCH(QString, why);
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    QByteArray package(200 * 1024, '\0');
+    for (int i = 0; i < package.size(); ++i)
+        package[i] = static_cast<char>((i * 7919) % 251);
+    LoopbackHttpServer::Response served = ok(flipIndex >= 0 ? flipped(package, flipIndex) : package);
+    served.status = status;
+    if (!withLength)
+        served.mode = LoopbackHttpServer::Mode::NoLength;
+    // A name from the server is reduced to a plain file name.
+    m_server.setResponse(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin"), served);
+
+    const TestSigner& packageSigner = otherKey ? m_otherSigner : m_signer;
+    QByteArray manifest =
+        packageSigner.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin")), package);
+    manifest.replace("\"size\":" + QByteArray::number(package.size()),
+                     "\"size\":" + QByteArray::number(package.size() + sizeDelta));
+    const QByteArray key = keyInFile == QLatin1String("good")   ? m_signer.publicKeyBase64()
+                           : keyInFile == QLatin1String("none") ? QByteArray()
+                                                                : keyInFile.toLatin1();
+
+    Download outcome;
+    runDownload(manifest, TestSigner::settingsXml(key), &outcome);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (started) {
+        QCOMPARE(outcome.started.size(), 1);
+        QCOMPARE(outcome.startedContent, package);
+        QVERIFY(outcome.started.first().startsWith(m_downloads + QLatin1Char('/')));
+        QCOMPARE(QFileInfo(outcome.started.first()).fileName(), QStringLiteral("setup.bin"));
+        QVERIFY(outcome.messages.isEmpty());
+        QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
+    } else {
+        QVERIFY(outcome.started.isEmpty());
+        QCOMPARE(outcome.messages.size(), 1);
+    }
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::cancelledDownloadLeavesNothing()
+{
+    const QByteArray package(4096, 'x');
+    LoopbackHttpServer::Response slow = ok(package);
+    slow.mode = LoopbackHttpServer::Mode::Trickle;
+    m_server.setResponse(QStringLiteral("/slow.bin"), slow);
+
+    // Press Cancel as soon as some bytes have arrived, as a user would.
+    QTimer presser;
+    connect(&presser, &QTimer::timeout, this, [&presser] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (dialog && dialog->isVisible() && dialog->value() > 0) {
+                presser.stop();
+                dialog->findChild<QPushButton*>()->click();
+            }
+        }
+    });
+    presser.start(10);
+
+    QTest::ignoreMessage(QtWarningMsg, "download failed: cancelled");
+    Download outcome;
+    runDownload(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/slow.bin")), package),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
+    QVERIFY(!presser.isActive());
+    QVERIFY(outcome.started.isEmpty());
+    QVERIFY(outcome.messages.isEmpty());
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::downloadWithoutACheckDoesNothing()
+{
+    Upgrade upgrade;
+    bool started = false;
+    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, "download not started: no successful update check");
+    upgrade.dowmloadPackage();
+    QVERIFY(!started);
+    QCOMPARE(m_server.requests().size(), requestsBefore);
+}
+
+QTEST_MAIN(tst_Upgrade)
+#include "tst_upgrade.moc"
