@@ -1,0 +1,47 @@
+#include "Application.h"
+
+#include "OrvixResource.h"
+#include "UiLogging.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QTranslator>
+
+namespace appinstaller {
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    installTranslations(Orvix::GetTargetPath() + QStringLiteral("translations/"));
+}
+
+Application::~Application() = default;
+
+QString Application::translationPattern(const QLocale &locale)
+{
+    return locale.language() == QLocale::Chinese ? QStringLiteral("*_zh.qm") : QStringLiteral("*_en.qm");
+}
+
+QList<QTranslator *> Application::installTranslations(const QString &folder)
+{
+    QList<QTranslator *> installed;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList(QStringList{translationPattern(QLocale())}, QDir::NoFilter, QDir::NoSort);
+    if (names.isEmpty())
+        qCDebug(lcUninstallerUi) << "no translations in" << QDir::toNativeSeparators(folder);
+    for (const QString &name : names) {
+        auto *translator = new QTranslator;
+        if (!translator->load(name, folder, QString(), QString()))
+            qCWarning(lcUninstallerUi) << "cannot load translation" << QDir::toNativeSeparators(dir.filePath(name));
+        QCoreApplication::installTranslator(translator);
+        installed.append(translator);
+    }
+    return installed;
+}
+
+void Application::onQuit()
+{
+}
+
+} // namespace appinstaller

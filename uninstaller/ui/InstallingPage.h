@@ -1,0 +1,46 @@
+#pragma once
+// The page shown while the removal runs: it starts the removal worker and shows its step, percentage and bar.
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class InstallingUI;
+}
+
+namespace appinstaller {
+
+class UnInstallThread;
+
+class InstallingPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit InstallingPage(QWidget *parent);
+    // Waits for a worker that still runs: destroying a running thread would end the process.
+    ~InstallingPage() override;
+
+    // Starts the removal worker, once; later calls do nothing.
+    void startUnInstall();
+    // True from startUnInstall until the worker thread has ended.
+    bool isUnInstalling() const;
+
+signals:
+    void signalInstallFinished();
+    void signalCancelInstall();
+    void signalClose();
+    void signalunInstallFinished();
+
+public slots:
+    void onCancelInstall();
+    void onProcessInfo(int iProcess, QString strProcessName);
+
+private:
+    std::unique_ptr<Ui::InstallingUI> ui;
+    UnInstallThread *m_pUnInstallThread = nullptr;
+};
+
+} // namespace appinstaller

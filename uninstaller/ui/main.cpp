@@ -1,0 +1,75 @@
+// The uninstaller's entry point: refuses while the client runs or nothing is installed, asks, then removes.
+
+#include "AppConfig.h"
+#include "Application.h"
+#include "CModalTipDialog.h"
+#include "CSingleton.h"
+#include "MainWindow.h"
+#include "OrvixResource.h"
+#include "ProcessProbe.h"
+#include "RegistryHelper.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QString>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRefused = -1;
+
+QList<QString> fullTextList()
+{
+    return {QObject::tr("Confirm"), QObject::tr("Cancel"), QObject::tr("Close"),      QObject::tr("Succeed"),
+            QObject::tr("Error"),   QObject::tr("Warn"),   QObject::tr("Information")};
+}
+
+QList<QString> shortTextList()
+{
+    return {QObject::tr("ConfirmAAA")};
+}
+
+bool userConfirms()
+{
+    auto question = std::make_unique<Orvix::CModalTipDialog>(nullptr);
+    question->setDialogModel(Orvix::ModelQuestion);
+    question->setContentText(QObject::tr("DetermineTheUninstalfYANYiIa"));
+    question->setDialogSize(Orvix::SizeMedium);
+    question->GetConfirmBtn()->setText(QObject::tr("Confirm"));
+    question->GetCancelBtn()->setText(QObject::tr("Cancel"));
+    return question->exec() != 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    appinstaller::Application app(argc, argv);
+
+    QString styleSheet;
+    const QString resourcePath = QCoreApplication::applicationDirPath() + QStringLiteral("/rcc/guiresource.rcc");
+    Orvix::InitResource(resourcePath, styleSheet, false);
+    app.setStyleSheet(styleSheet);
+
+    appinstaller::MainWindow window(nullptr);
+    int result = kRefused;
+
+    const QString programName = QString::fromStdString(Base::CSingleton<AppConfig>::instance()->programName());
+    if (isProcessRunning(programName)) {
+        Orvix::CModalTipDialog::setConstStrings(fullTextList());
+        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("TheClientIsRunningPrnptTrdtT"), Orvix::SizeSmall,
+                                                nullptr);
+    } else if (Base::CSingleton<RegistryHelper>::instance()->isInstalled()) {
+        if (userConfirms()) {
+            window.show();
+            window.onUninstall();
+            result = QApplication::exec();
+        }
+    } else {
+        Orvix::CModalTipDialog::setConstStrings(shortTextList());
+        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("ThisSoftwareIsNotCurmXqDCfI"), Orvix::SizeSmall,
+                                                nullptr);
+    }
+    return result;
+}
