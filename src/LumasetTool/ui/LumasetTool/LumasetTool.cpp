@@ -2,15 +2,19 @@
 
 #include "ui_LumasetTool.h"
 
+#include "AboutMenuDialog.h"
 #include "ConnectionCheck.h"
 #include "PluginManager.h"
+#include "TipDialogWithButtom.h"
 
 #include <quillon/PushButton.h>
 #include <quillon/ShareTools.h>
 #include <quillon/WindowTitle.h>
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -24,6 +28,11 @@ const char StyleSheetResource[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetTool.qs
 const int TitleBarHeight = 34;
 const int TitleButtonSize = 26;
 const QSize MinimumWindowSize(1024, 720);
+const char ExitIconResource[] = ":/LumasetFunc/Public/Image/Public/confirm.png";
+const QSize AboutPopupSize(312, 154);
+// The popup hangs below the title bar's About button: this far left of the right edge and below the top.
+const int AboutPopupRightOffset = 378;
+const int AboutPopupTopOffset = 23;
 } // namespace
 
 LumasetTool::LumasetTool(QWidget* parent)
@@ -70,7 +79,10 @@ void LumasetTool::initUi()
     ShareTools::reloadStyle(m_fixUpdateBtn);
     t->addCustomButton(m_fixUpdateBtn);
 
-    // About popup: created here once the host's dialogs are in.
+    m_aboutDialog = new AboutMenuDialog(this);
+    m_aboutDialog->setName(QStringLiteral("Corvane"));
+    m_aboutDialog->setFixedSize(AboutPopupSize);
+    m_aboutDialog->hide();
 
     m_UpgradeTimeSettingBtn = new quillui::PushButton(t);
     m_UpgradeTimeSettingBtn->setObjectName(QLatin1String(UpgradeTimeButtonName));
@@ -104,7 +116,7 @@ void LumasetTool::initConnect()
         LUMASET_CHECK_CONNECT(connect(m_fixUpdateBtn, SIGNAL(clicked()), this, SLOT(onFixUpgradeClicked())), "LumasetTool::initConnect");
     LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStartAlarmTip()), this, SLOT(onStartAlarmTip())), "LumasetTool::initConnect");
     LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStopAlarmTip()), this, SLOT(onStopAlarmTip())), "LumasetTool::initConnect");
-    // About popup's signalCheckUpdate relay: connected here once the host's dialogs are in.
+    LUMASET_CHECK_CONNECT(connect(m_aboutDialog, SIGNAL(signalCheckUpdate()), this, SIGNAL(signalCheckUpdate())), "LumasetTool::initConnect");
     LUMASET_CHECK_CONNECT(connect(m_UpgradeTimeSettingBtn, SIGNAL(clicked()), this, SLOT(onUpgradeTimeBtnClicked())), "LumasetTool::initConnect");
     LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalShowInquiryIfDialog()), this, SIGNAL(signalShowInquiryIfDialog())), "LumasetTool::initConnect");
 }
@@ -117,9 +129,18 @@ void LumasetTool::onFixUpgradeClicked()
     onStopAlarmTip();
 }
 
+QString LumasetTool::version() const
+{
+    return m_aboutDialog ? m_aboutDialog->version() : QString();
+}
+
 void LumasetTool::onShowAboutDialog()
 {
-    // The about popup comes with the host's dialogs; until then the About button does nothing.
+    if (!m_aboutDialog)
+        return;
+    m_aboutDialog->show();
+    const QPoint topLeft = pos();
+    m_aboutDialog->move(topLeft.x() + width() - AboutPopupRightOffset, topLeft.y() + AboutPopupTopOffset);
 }
 
 void LumasetTool::onUpgradeTimeBtnClicked()
@@ -144,8 +165,28 @@ void LumasetTool::onStopAlarmTip()
 
 void LumasetTool::onClose()
 {
-    // The exit question comes with the host's dialogs; until then the close button just closes.
+    if (TipDialogWithButtom::showTipDialog(QLatin1String(ExitIconResource), tr("Exit the Lumaset software?"), this) != 1)
+        return;
+    m_exitConfirmed = true; // so that closeEvent does not ask a second time
     close();
+}
+
+void LumasetTool::closeEvent(QCloseEvent* event)
+{
+    if (m_exitConfirmed)
+        return;
+    // Closed by the system (Alt+F4, the task bar): ask the same question.
+    if (TipDialogWithButtom::showTipDialog(QLatin1String(ExitIconResource), tr("Exit the Lumaset software?"), this) == 1)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void LumasetTool::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && m_aboutDialog)
+        m_aboutDialog->onUserManual();
+    // Every key ends here: the base window gets none.
 }
 
 void LumasetTool::timerEvent(QTimerEvent* event)

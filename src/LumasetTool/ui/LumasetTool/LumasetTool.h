@@ -9,6 +9,7 @@ class LumasetTool;
 namespace quillui {
 class PushButton;
 }
+class AboutMenuDialog;
 
 class LumasetTool final : public quillui::ToolMainWindow
 {
@@ -27,6 +28,9 @@ public:
     quillui::PushButton* upgradeTimeButton() const;
     bool isBlinking() const;
 
+    // The about popup's version text; the upgrade wiring derives the version number from it.
+    QString version() const;
+
 signals:
     void signalCheckUpdate();
     void signalShowInquiryIfDialog();
@@ -41,6 +45,8 @@ private slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void initUi();
@@ -50,5 +56,6 @@ private:
     quillui::PushButton* m_fixUpdateBtn = nullptr;
     int m_alarmTimerId = -1;
     quillui::PushButton* m_UpgradeTimeSettingBtn = nullptr;
-    // The about popup and the exit flag are added with the host's dialogs.
+    AboutMenuDialog* m_aboutDialog = nullptr;
+    bool m_exitConfirmed = false; // set once the user said OK to the close button's question
 };
