@@ -14,6 +14,10 @@
 #include <QStorageInfo>
 #include <QStringList>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace appinstaller {
 
 namespace {
@@ -52,6 +56,16 @@ bool isLexicalRoot(const QString &clean)
 
 bool isMountRoot(const QString &clean)
 {
+#ifndef Q_OS_WIN
+    // A folder on another device than its parent is where a file system is mounted; the mount list
+    // leaves out pseudo file systems.
+    struct stat self;
+    struct stat parent;
+    if (::stat(QFile::encodeName(clean).constData(), &self) == 0
+        && ::stat(QFile::encodeName(clean + QStringLiteral("/..")).constData(), &parent) == 0
+        && (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino))
+        return true;
+#endif
     const auto volumes = QStorageInfo::mountedVolumes();
     for (const QStorageInfo &volume : volumes) {
         if (cleaned(volume.rootPath()).compare(clean, kPathCase) == 0)
@@ -79,7 +93,8 @@ QStringList forms(const QString &path)
         return result;
     const QString clean = cleaned(path);
     result.append(clean);
-    const QString canonical = QFileInfo(clean).canonicalFilePath();
+    // Resolved from the path as given: "link/.." is the parent of the link's target, not the link's folder.
+    const QString canonical = QFileInfo(QDir::fromNativeSeparators(path)).canonicalFilePath();
     if (!canonical.isEmpty() && canonical.compare(clean, kPathCase) != 0)
         result.append(canonical);
     return result;

@@ -18,8 +18,10 @@ bool XmlNode::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     m_document = QDomDocument();
-    // A file that does not parse still counts as loaded; its root is then null.
-    m_document.setContent(&file);
+    // A file that does not parse still counts as loaded, with a null root: Qt keeps what it parsed
+    // before the error, and half a description must not be taken for one.
+    if (!m_document.setContent(&file))
+        m_document = QDomDocument();
     file.close();
     m_node = m_document.documentElement();
     return true;

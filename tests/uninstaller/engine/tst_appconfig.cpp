@@ -1,0 +1,157 @@
+// Reading of the installation description.
+#include "AppConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCodec>
+
+class TestAppConfig final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lookUps_data();
+    void lookUps();
+    void missingFileHasNoDefaults();
+    void chineseNameInAnsiCodePage();
+    void shippedSampleIsComplete();
+
+private:
+    QString writeDescription(const QByteArray &xml);
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+void TestAppConfig::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The "ANSI code page" of these tests.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+}
+
+QString TestAppConfig::writeDescription(const QByteArray &xml)
+{
+    const QString path = m_dir.filePath(QStringLiteral("AppConfig%1.xml").arg(++m_files));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+        return QString();
+    return path;
+}
+
+void TestAppConfig::lookUps_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QString>("nameEN");
+    QTest::addColumn<QString>("installPath");
+    QTest::addColumn<int>("translator");
+    QTest::addColumn<int>("versionType");
+    QTest::addColumn<QString>("programName");
+    QTest::addColumn<QStringList>("components");
+
+    QTest::newRow("any root name, values nested deeper")
+        << QByteArray("<Whatever><Product><GUID>{AB-12}</GUID><SoftwareNameEN>Corvane</SoftwareNameEN>"
+                      "<InstallPath>D:\\Tools\\</InstallPath><Translator>1</Translator>"
+                      "<VersionType>3</VersionType><ProgramName>bin/Corvane.exe</ProgramName>"
+                      "<Components><c><Name>Host</Name><FilePath>Corvane.exe</FilePath></c></Components>"
+                      "</Product></Whatever>")
+        << "{AB-12}" << "Corvane" << "D:\\Tools\\Corvane" << 1 << 3 << "bin/Corvane.exe"
+        << QStringList{QStringLiteral("Host=Corvane.exe")};
+    QTest::newRow("first match in document order")
+        << QByteArray("<r><a><GUID>{first}</GUID></a><GUID>{second}</GUID><SoftwareNameEN>X</SoftwareNameEN>"
+                      "<SoftwareNameEN>Y</SoftwareNameEN></r>")
+        << "{first}" << "X" << "C:\\Program Files\\X" << 0 << 0 << "" << QStringList();
+    QTest::newRow("empty English name takes the default")
+        << QByteArray("<r><SoftwareNameEN></SoftwareNameEN><InstallPath>E:\\Apps\\</InstallPath></r>")
+        << "" << "Lumaset" << "E:\\Apps\\Lumaset" << 0 << 0 << "" << QStringList();
+    QTest::newRow("install path without separator is joined as is")
+        << QByteArray("<r><SoftwareNameEN>Corvane</SoftwareNameEN><InstallPath>E:\\Apps</InstallPath></r>")
+        << "" << "Corvane" << "E:\\AppsCorvane" << 0 << 0 << "" << QStringList();
+    QTest::newRow("numbers in words give 0")
+        << QByteArray("<r><Translator>two</Translator><VersionType>2</VersionType></r>")
+        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 2 << "" << QStringList();
+    QTest::newRow("three components with a comment between")
+        << QByteArray("<r><Components><a><Name>One</Name><FilePath>1.dll</FilePath></a><!-- note -->"
+                      "<b><x><Name>Two</Name></x></b>text<c><FilePath>3.dll</FilePath></c></Components></r>")
+        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << ""
+        << QStringList{QStringLiteral("One=1.dll"), QStringLiteral("Two="), QStringLiteral("=3.dll")};
+    QTest::newRow("attributes ignored, text untrimmed, element-only value empty")
+        << QByteArray("<r><GUID value=\"{attr}\"> {text} </GUID><ProgramName><x>Corvane</x></ProgramName></r>")
+        << " {text} " << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+    QTest::newRow("malformed file gives only the defaults")
+        << QByteArray("<r><GUID>{A}</GUID><SoftwareNameEN>Corvane")
+        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+}
+
+void TestAppConfig::lookUps()
+{
+    QFETCH(QByteArray, xml);
+    const QString path = writeDescription(xml);
+    QVERIFY(!path.isEmpty());
+    const AppConfig config(path);
+
+    QTEST(QString::fromStdString(config.guid()), "guid");
+    QTEST(QString::fromStdString(config.softwareNameEN()), "nameEN");
+    QTEST(QString::fromStdString(config.installPath()), "installPath");
+    QTEST(config.translator(), "translator");
+    QTEST(config.versionType(), "versionType");
+    QTEST(QString::fromStdString(config.programName()), "programName");
+    QStringList components;
+    for (const AppConfig::Component &component : config.components())
+        components.append(component.name + QLatin1Char('=') + component.filePath);
+    QTEST(components, "components");
+}
+
+void TestAppConfig::missingFileHasNoDefaults()
+{
+    const AppConfig config(m_dir.filePath(QStringLiteral("absent.xml")));
+    QVERIFY(config.guid().empty());
+    QVERIFY(config.programName().empty());
+    QVERIFY(config.softwareNameEN().empty());
+    QVERIFY(config.softwareNameCH().empty());
+    QVERIFY(config.installPath().empty());
+    QVERIFY(config.components().isEmpty());
+}
+
+void TestAppConfig::chineseNameInAnsiCodePage()
+{
+    const QString name = QStringLiteral("设备配置");
+    const QString path = writeDescription("<r><SoftwareNameCH>" + name.toUtf8() + "</SoftwareNameCH></r>");
+    QVERIFY(!path.isEmpty());
+
+    QCOMPARE(QString::fromLocal8Bit(AppConfig(path).softwareNameCH().c_str()), name);
+
+    // A code page without these characters loses them for good.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    const std::string lossy = AppConfig(path).softwareNameCH();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QCOMPARE(QString::fromStdString(lossy), QStringLiteral("????"));
+}
+
+void TestAppConfig::shippedSampleIsComplete()
+{
+    const QString binDir = qEnvironmentVariable("CORVANE_BIN_DIR");
+    QVERIFY2(!binDir.isEmpty(), "CORVANE_BIN_DIR is not set");
+    const QString sample = binDir + QStringLiteral("/AppConfig.xml");
+    QVERIFY2(QFile::exists(sample), qPrintable(sample));
+
+    const AppConfig config(sample);
+    QVERIFY(!config.guid().empty());
+    QVERIFY(!config.version().empty());
+    QVERIFY(!config.companyName().empty());
+    QVERIFY(!config.legalCopyright().empty());
+    QVERIFY(!config.settingFile().empty());
+    QVERIFY(!config.softwareNameCH().empty());
+    QCOMPARE(QString::fromStdString(config.programName()), QStringLiteral("Corvane"));
+    QCOMPARE(QString::fromStdString(config.softwareNameEN()), QStringLiteral("Corvane"));
+    QCOMPARE(QString::fromStdString(config.installPath()), QStringLiteral("C:\\Program Files\\Corvane"));
+    QCOMPARE(config.components().size(), 3);
+    for (const AppConfig::Component &component : config.components())
+        QVERIFY(!component.name.isEmpty() && !component.filePath.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestAppConfig)
+#include "tst_appconfig.moc"

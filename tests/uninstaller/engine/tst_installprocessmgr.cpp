@@ -1,0 +1,368 @@
+// The removal sequence against a sandboxed machine: what goes, what must stay, and the progress it reports.
+#include "InstallProcessMgr.h"
+
+#include "AppConfig.h"
+#include "EngineSandbox.h"
+#include "RegistryHelper.h"
+#include "UnInstallThread.h"
+
+#include "RegistryKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCodec>
+
+using appinstaller::InstallProcessMgr;
+using appinstaller::UnInstallThread;
+
+namespace {
+
+const char kGuid[] = "{5A1E0C3B-7D42-4F19-A6E8-0B9C2D3E4F51}";
+const QString kNameEN = QStringLiteral("Corvane");
+const QString kNameCH = QStringLiteral("设备工具");
+const QList<int> kSteps{0, 30, 60, 100};
+const QStringList kTexts{QStringLiteral("BeganToUnloadWkJrSaJaAq"), QStringLiteral("DeleteShortcutULXVgdVTs"),
+                         QStringLiteral("ClearTheRegistryeuyqTkYHjj"), QStringLiteral("Uninstalled")};
+
+struct Installation
+{
+    QString folder;        // the product's install folder
+    QStringList files;     // what the installer put there
+    QStringList canaries;  // files outside the product that must survive every run
+    QString keyFile;       // the registration, as the sandbox's registry stores it
+};
+
+QString keyFileOf(const EngineSandbox &sandbox, const std::string &guid)
+{
+    return RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(guid))).isEmpty()
+               ? QString()
+               : RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(guid)))
+                     .replace(RegistryKey::registryRoot(), sandbox.registry());
+}
+
+// The product as an installer leaves it, plus canaries wherever a broken guard would reach.
+bool install(const EngineSandbox &sandbox, const QString &installLocation, Installation *out)
+{
+    out->folder = sandbox.path(QStringLiteral("install/Corvane"));
+    out->files = QStringList{out->folder + QStringLiteral("/Corvane"),
+                             out->folder + QStringLiteral("/.settings"),
+                             out->folder + QStringLiteral("/LumasetToolPlugins/LumasetPlugin.so"),
+                             out->folder + QStringLiteral("/translations/deep/LumasetTool_en.qm")};
+    const QString outside = sandbox.path(QStringLiteral("outside"));
+    const QString home = sandbox.home();
+    const QString desktop = sandbox.desktop();
+    const QString programs = sandbox.programs();
+    const QString pub = sandbox.publicDesktop();
+    const QString share = QFileInfo(programs).absolutePath();
+    QString uninstall = QString::fromStdString(RegistryHelper::uninstallKeyRoot());
+    uninstall.chop(1);
+    uninstall = sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/") + uninstall.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    out->canaries = QStringList{
+        outside + QStringLiteral("/canary.txt"), outside + QStringLiteral("/sub/canary.txt"),
+        sandbox.path(QStringLiteral("canary.txt")), home + QStringLiteral("/canary.txt"),
+        home + QStringLiteral("/Documents/canary.txt"), desktop + QStringLiteral("/canary.txt"),
+        desktop + QStringLiteral("/Other.lnk"), programs + QStringLiteral("/canary.desktop"),
+        programs + QStringLiteral("/Other/app.desktop"), share + QStringLiteral("/canary.txt"),
+        pub + QStringLiteral("/canary.lnk"),
+        // Where "../x", "a/b", "a\b", "" and ".." would point.
+        home + QStringLiteral("/x.lnk"), share + QStringLiteral("/x/canary.txt"), sandbox.path(QStringLiteral("x.lnk")),
+        desktop + QStringLiteral("/a/b.lnk"), programs + QStringLiteral("/a/b/canary.txt"),
+        pub + QStringLiteral("/a/b.lnk"), desktop + QStringLiteral("/a\\b.lnk"),
+        programs + QStringLiteral("/a\\b/canary.txt"), desktop + QStringLiteral("/.lnk"),
+        desktop + QStringLiteral("/...lnk"), pub + QStringLiteral("/.lnk"),
+        // The working directory, for relative install locations.
+        sandbox.path(QStringLiteral("cwd/canary.txt")), sandbox.path(QStringLiteral("cwd/relative/dir/canary.txt")),
+        // Other registrations, and keys a separator in the GUID would reach.
+        uninstall + QStringLiteral(".ini"), uninstall + QStringLiteral("/{OTHER}.ini"),
+        uninstall + QStringLiteral("/a.ini"), uninstall + QStringLiteral("/a/b.ini"),
+        QDir(uninstall).absoluteFilePath(QStringLiteral("../../x.ini"))};
+
+    for (const QString &file : qAsConst(out->files) + out->canaries) {
+        const QByteArray content = file.endsWith(QLatin1String(".ini")) ? QByteArrayLiteral("InstallLocation=/opt/other\n")
+                                                                         : QByteArrayLiteral("x");
+        if (!EngineSandbox::writeFile(file, content))
+            return false;
+    }
+    if (!QFile::link(outside, out->folder + QStringLiteral("/linked-folder"))
+        || !QFile::link(outside + QStringLiteral("/canary.txt"), out->folder + QStringLiteral("/linked-file")))
+        return false;
+
+    RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
+    key.setValue(QStringLiteral("DisplayName"), kNameEN);
+    key.setValue(QStringLiteral("InstallLocation"), installLocation);
+    out->keyFile = keyFileOf(sandbox, kGuid);
+    return !out->keyFile.isEmpty();
+}
+
+// The shortcuts and start-menu folder an installer makes for one product name; empty on failure.
+QStringList makeTargets(const EngineSandbox &sandbox, const QString &name)
+{
+    const QStringList files{sandbox.desktop() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
+                            sandbox.publicDesktop() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
+                            sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/") + name + QStringLiteral(".desktop"),
+                            sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/Tools/Manuals/manual.desktop")};
+    for (const QString &file : files) {
+        if (!EngineSandbox::writeFile(file))
+            return {};
+    }
+    return {files.at(0), files.at(1), sandbox.programs() + QLatin1Char('/') + name};
+}
+
+QString writeDescription(const EngineSandbox &sandbox, const QString &guid, const QString &nameEN,
+                         const QString &nameCH)
+{
+    const QString path = sandbox.path(QStringLiteral("AppConfig.xml"));
+    const QString xml = QStringLiteral("<AppConfig><GUID>%1</GUID><SoftwareNameEN>%2</SoftwareNameEN>"
+                                       "<SoftwareNameCH>%3</SoftwareNameCH><ProgramName>Corvane</ProgramName>"
+                                       "</AppConfig>")
+                            .arg(guid.toHtmlEscaped(), nameEN.toHtmlEscaped(), nameCH.toHtmlEscaped());
+    return EngineSandbox::writeFile(path, xml.toUtf8()) ? path : QString();
+}
+
+QStringList missing(const QStringList &paths)
+{
+    QStringList result;
+    for (const QString &path : paths) {
+        if (!QFileInfo::exists(path))
+            result.append(path);
+    }
+    return result;
+}
+
+QStringList present(const QStringList &paths)
+{
+    QStringList result;
+    for (const QString &path : paths) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            result.append(path);
+    }
+    return result;
+}
+
+void compareSteps(const QSignalSpy &spy)
+{
+    QList<int> steps;
+    QStringList texts;
+    for (const QList<QVariant> &arguments : spy) {
+        steps.append(arguments.at(0).toInt());
+        texts.append(arguments.at(1).toString());
+    }
+    QCOMPARE(steps, kSteps);
+    QCOMPARE(texts, kTexts);
+}
+
+} // namespace
+
+class TestInstallProcessMgr final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fullRemoval();
+    void lockedFileStaysAndTheRestGoes();
+    void hostileInputs_data();
+    void hostileInputs();
+    void nameEncodings();
+    void threadReportsFourStepsThenFinishes();
+};
+
+void TestInstallProcessMgr::initTestCase()
+{
+    // The "ANSI code page" of these tests; nameEncodings switches it for one case.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+}
+
+void TestInstallProcessMgr::fullRemoval()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    Installation installation;
+    QVERIFY(install(sandbox, sandbox.path(QStringLiteral("install/Corvane")), &installation));
+    const QStringList targets = makeTargets(sandbox, kNameEN) + makeTargets(sandbox, kNameCH);
+    QCOMPARE(targets.size(), 6);
+    const AppConfig config(writeDescription(sandbox, QLatin1String(kGuid), kNameEN, kNameCH));
+    QVERIFY(config.guid() == kGuid);
+
+    InstallProcessMgr manager;
+    QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
+    manager.doUnInstall(config);
+
+    compareSteps(spy);
+    QVERIFY(!QFileInfo::exists(installation.folder));
+    QCOMPARE(present(targets), QStringList());
+    QVERIFY(!QFile::exists(installation.keyFile));
+    QCOMPARE(missing(installation.canaries), QStringList());
+}
+
+void TestInstallProcessMgr::lockedFileStaysAndTheRestGoes()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    Installation installation;
+    QVERIFY(install(sandbox, sandbox.path(QStringLiteral("install/Corvane")), &installation));
+    const QStringList targets = makeTargets(sandbox, kNameEN);
+    QVERIFY(!targets.isEmpty());
+    const AppConfig config(writeDescription(sandbox, QLatin1String(kGuid), kNameEN, kNameCH));
+
+    // Root ignores permissions; an immutable file cannot be removed even by root.
+    const QString locked = installation.files.at(2);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+        QSKIP("chattr +i is not available on this file system or to this user");
+    const auto unlock = qScopeGuard([&locked] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}); });
+
+    InstallProcessMgr manager;
+    QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
+    manager.doUnInstall(config);
+
+    compareSteps(spy);
+    QVERIFY(QFile::exists(locked));
+    QStringList others = installation.files;
+    others.removeAt(2);
+    QCOMPARE(present(others), QStringList());
+    QVERIFY(!QFileInfo::exists(installation.folder + QStringLiteral("/translations")));
+    QCOMPARE(present(targets), QStringList());
+    QVERIFY(!QFile::exists(installation.keyFile));
+    QCOMPARE(missing(installation.canaries), QStringList());
+}
+
+void TestInstallProcessMgr::hostileInputs_data()
+{
+    QTest::addColumn<QString>("location");  // "@name" stands for a folder of the sandbox
+    QTest::addColumn<QString>("nameEN");
+    QTest::addColumn<QString>("nameCH");
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<bool>("installGone");
+    QTest::addColumn<bool>("enTargetsGone");
+    QTest::addColumn<bool>("chTargetsGone");
+
+    const QString guid = QLatin1String(kGuid);
+    QTest::newRow("control") << "@install" << kNameEN << kNameCH << guid << true << true << true;
+    QTest::newRow("location empty") << "" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location dot") << "." << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location relative") << "relative/dir" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location home") << "@home" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location above home") << "@root" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location home via dot dot") << "@install/../../home" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location programs") << "@programs" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location desktop") << "@desktop" << kNameEN << kNameCH << guid << false << true << true;
+    // An empty English name falls back to "Lumaset"; the Chinese one has no default.
+    QTest::newRow("names empty") << "@install" << "" << "" << guid << true << true << false;
+    QTest::newRow("names dot") << "@install" << "." << "." << guid << true << false << false;
+    QTest::newRow("names dot dot") << "@install" << ".." << ".." << guid << true << false << false;
+    QTest::newRow("names climbing") << "@install" << "../x" << "../x" << guid << true << false << false;
+    QTest::newRow("names slash") << "@install" << "a/b" << kNameCH << guid << true << false << true;
+    QTest::newRow("names backslash") << "@install" << kNameEN << "a\\b" << guid << true << true << false;
+    QTest::newRow("guid empty") << "@install" << kNameEN << kNameCH << "" << false << true << true;
+    QTest::newRow("guid dot dot") << "@install" << kNameEN << kNameCH << ".." << false << true << true;
+    QTest::newRow("guid backslash") << "@install" << kNameEN << kNameCH << "a\\b" << false << true << true;
+    QTest::newRow("guid climbing") << "@install" << kNameEN << kNameCH << "../../x" << false << true << true;
+}
+
+void TestInstallProcessMgr::hostileInputs()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, nameEN);
+    QFETCH(QString, nameCH);
+    QFETCH(QString, guid);
+    QFETCH(bool, installGone);
+    QFETCH(bool, enTargetsGone);
+    QFETCH(bool, chTargetsGone);
+
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    location.replace(QStringLiteral("@install"), sandbox.path(QStringLiteral("install/Corvane")))
+        .replace(QStringLiteral("@home"), sandbox.home())
+        .replace(QStringLiteral("@root"), sandbox.root())
+        .replace(QStringLiteral("@programs"), sandbox.programs())
+        .replace(QStringLiteral("@desktop"), sandbox.desktop());
+    QVERIFY(!location.startsWith(QLatin1Char('@')));
+    Installation installation;
+    QVERIFY(install(sandbox, location, &installation));
+
+    QStringList targets;
+    if (enTargetsGone)
+        targets += makeTargets(sandbox, nameEN.isEmpty() ? QStringLiteral("Lumaset") : nameEN);
+    if (chTargetsGone)
+        targets += makeTargets(sandbox, nameCH);
+    QCOMPARE(targets.size(), (enTargetsGone ? 3 : 0) + (chTargetsGone ? 3 : 0));
+
+    const QString config = writeDescription(sandbox, guid, nameEN, nameCH);
+    QVERIFY(!config.isEmpty());
+    // Relative locations resolve against a working directory inside the sandbox.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(sandbox.path(QStringLiteral("cwd"))));
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+
+    InstallProcessMgr manager;
+    QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
+    manager.doUnInstall(AppConfig(config));
+
+    compareSteps(spy);
+    QCOMPARE(missing(installation.canaries), QStringList());
+    QCOMPARE(present(targets), QStringList());
+    if (installGone)
+        QVERIFY(!QFileInfo::exists(installation.folder));
+    else
+        QCOMPARE(missing(installation.files), QStringList());
+    // The registration goes exactly when the description names it.
+    QCOMPARE(QFile::exists(installation.keyFile), guid != QLatin1String(kGuid));
+}
+
+void TestInstallProcessMgr::nameEncodings()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString nameEN = QStringLiteral("Corvané Tool");
+    const QString nameCH = QStringLiteral("设备");
+    const QStringList enTargets = makeTargets(sandbox, nameEN);
+    const QStringList chTargets = makeTargets(sandbox, nameCH);
+    // What a lossy conversion of the Chinese name turns into.
+    const QStringList decoys = makeTargets(sandbox, QStringLiteral("??"));
+    QVERIFY(!enTargets.isEmpty() && !chTargets.isEmpty() && !decoys.isEmpty());
+    const QString path = writeDescription(sandbox, QStringLiteral("{NONE}"), nameEN, nameCH);
+    QVERIFY(!path.isEmpty());
+
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    const auto restore = qScopeGuard([] { QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); });
+    const AppConfig config(path);
+    InstallProcessMgr manager;
+    manager.deleteShortcut(config);
+
+    QCOMPARE(present(enTargets), QStringList());
+    QCOMPARE(missing(chTargets), QStringList());
+    QCOMPARE(missing(decoys), QStringList());
+}
+
+void TestInstallProcessMgr::threadReportsFourStepsThenFinishes()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    // The installed description of this test program: none, so there is nothing to remove.
+    QVERIFY(!QFile::exists(AppConfig::defaultFilePath()));
+
+    InstallProcessMgr *manager = Base::CSingleton<InstallProcessMgr>::instance();
+    QCOMPARE(manager->metaObject()->className(), "appinstaller::InstallProcessMgr");
+    QCOMPARE(manager->qt_metacast("Base::CSingleton<InstallProcessMgr>"),
+             static_cast<void *>(static_cast<Base::CSingleton<InstallProcessMgr> *>(manager)));
+
+    QObject receiver;
+    QStringList events;
+    connect(manager, &InstallProcessMgr::signalProcess, &receiver,
+            [&events](int iProcess, const QString &) { events.append(QString::number(iProcess)); });
+    UnInstallThread thread(nullptr);
+    connect(&thread, &QThread::finished, &receiver, [&events] { events.append(QStringLiteral("finished")); });
+    QSignalSpy finished(&thread, &QThread::finished);
+    thread.start();
+    QVERIFY(finished.wait(10000) || finished.count() == 1);
+    QTRY_COMPARE(events, QStringList({QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("60"),
+                                      QStringLiteral("100"), QStringLiteral("finished")}));
+}
+
+QTEST_GUILESS_MAIN(TestInstallProcessMgr)
+#include "tst_installprocessmgr.moc"

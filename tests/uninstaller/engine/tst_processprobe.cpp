@@ -1,0 +1,129 @@
+// The running-client check, against real processes started under chosen names.
+#include "ProcessProbe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+const QString kProbeName = QStringLiteral("CorvaneProbe");
+}
+
+class TestProcessProbe final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void names_data();
+    void names();
+    void ownProcessNeverCounts();
+    void twoInstancesAndEnd();
+
+private:
+    // Starts a copy of a small program under the given file name; null when that failed.
+    QProcess *startAs(const QString &fileName);
+
+    QTemporaryDir m_dir;
+    QString m_program;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+void TestProcessProbe::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_program = QStringLiteral("/bin/sleep");
+    QVERIFY2(QFileInfo(m_program).isExecutable(), "a sleep program is needed to stand in for the client");
+    QVERIFY(startAs(kProbeName));
+}
+
+void TestProcessProbe::cleanupTestCase()
+{
+    for (const auto &process : m_processes) {
+        process->kill();
+        process->waitForFinished();
+    }
+    m_processes.clear();
+}
+
+void TestProcessProbe::cleanup()
+{
+    // Keep only the first probe, which every row of names() looks for.
+    while (m_processes.size() > 1) {
+        m_processes.back()->kill();
+        m_processes.back()->waitForFinished();
+        m_processes.pop_back();
+    }
+}
+
+QProcess *TestProcessProbe::startAs(const QString &fileName)
+{
+    const QString folder = m_dir.filePath(QString::number(m_processes.size()));
+    const QString copy = folder + QLatin1Char('/') + fileName;
+    if (!QDir().mkpath(folder) || !QFile::copy(m_program, copy))
+        return nullptr;
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto process = std::make_unique<QProcess>();
+    process->start(copy, {QStringLiteral("300")});
+    if (!process->waitForStarted())
+        return nullptr;
+    m_processes.push_back(std::move(process));
+    return m_processes.back().get();
+}
+
+void TestProcessProbe::names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("exact name") << kProbeName << true;
+    QTest::newRow("case differs") << kProbeName.toLower() << false;
+    QTest::newRow("prefix only") << kProbeName.left(8) << false;
+    QTest::newRow("longer name") << kProbeName + QStringLiteral(".exe") << false;
+    QTest::newRow("slash path reduced") << QStringLiteral("/some/folder/") + kProbeName << true;
+    QTest::newRow("long slash path reduced") << QString(400, QLatin1Char('d')) + QLatin1Char('/') + kProbeName << true;
+    QTest::newRow("backslash path compared whole") << QStringLiteral("C:\\folder\\") + kProbeName << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("trailing slash leaves nothing") << kProbeName + QLatin1Char('/') << false;
+    QTest::newRow("longer than 259") << QString(300, QLatin1Char('C')) << false;
+}
+
+void TestProcessProbe::names()
+{
+    QFETCH(QString, name);
+    QTEST(isProcessRunning(name), "running");
+}
+
+void TestProcessProbe::ownProcessNeverCounts()
+{
+    const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY(!isProcessRunning(ownName));
+    // Another process under the same name does count.
+    QVERIFY(startAs(ownName));
+    QVERIFY(isProcessRunning(ownName));
+}
+
+void TestProcessProbe::twoInstancesAndEnd()
+{
+    const QString name = QStringLiteral("CorvaneTwice");
+    QProcess *first = startAs(name);
+    QVERIFY(first);
+    QVERIFY(startAs(name));
+    QVERIFY(isProcessRunning(name));
+
+    // Each check takes a new snapshot: the ended processes are not found any more.
+    cleanup();
+    QVERIFY(!isProcessRunning(name));
+    QVERIFY(isProcessRunning(kProbeName));
+}
+
+QTEST_GUILESS_MAIN(TestProcessProbe)
+#include "tst_processprobe.moc"
