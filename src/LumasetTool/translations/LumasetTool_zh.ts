@@ -1,0 +1,108 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>AboutMenuDialog</name>
+    <message>
+        <source>AboutMenuDialog</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>User Manual</source>
+        <translation>用户手册</translation>
+    </message>
+    <message>
+        <source>Open Source Software Licenses</source>
+        <translation>开源软件许可证</translation>
+    </message>
+    <message>
+        <source>Check Update</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>v3.1.2.50build</source>
+        <translation>v3.1.2.50build</translation>
+    </message>
+    <message>
+        <source>No user manual found.</source>
+        <translation>未找到用户手册。</translation>
+    </message>
+    <message>
+        <source>Open User&apos;s Manual fail.</source>
+        <translation>打开用户手册失败。</translation>
+    </message>
+    <message>
+        <source>Open Open Source Software Licenses file directory failed.</source>
+        <translation>打开开源软件许可证目录失败。</translation>
+    </message>
+</context>
+<context>
+    <name>LumasetTool</name>
+    <message>
+        <source>LumasetTool</source>
+        <translation>Lumaset 工具</translation>
+    </message>
+    <message>
+        <source>Corvane</source>
+        <translation>Corvane</translation>
+    </message>
+    <message>
+        <source>Repair Upgrade</source>
+        <translation>修复升级</translation>
+    </message>
+    <message>
+        <source>Set upgrade time</source>
+        <translation>设置升级时间</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Exit the Lumaset software?</source>
+        <translation>确定要退出 Lumaset 软件吗？</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>LumasetTool</source>
+        <translation>Lumaset 工具</translation>
+    </message>
+</context>
+<context>
+    <name>TipDialogWithButtom</name>
+    <message>
+        <source>TipDialogWithButtom</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+</TS>
