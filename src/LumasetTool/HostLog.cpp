@@ -1,3 +1,3 @@
 #include "HostLog.h"
 
-Q_LOGGING_CATEGORY(lcPlugin, "corvane.plugin")
+Q_LOGGING_CATEGORY(lcPlugin, "corvane.plugin", QtWarningMsg)

@@ -1,4 +1,4 @@
 #include "QuillonLog.h"
 
-Q_LOGGING_CATEGORY(lcQuillon, "quillon")
+Q_LOGGING_CATEGORY(lcQuillon, "quillon", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcQuillonDebug, "quillon.debug")

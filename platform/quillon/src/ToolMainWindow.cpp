@@ -58,12 +58,12 @@ QScrollArea* ToolMainWindow::scrollArea() const
     return m_scrollArea;
 }
 
-void ToolMainWindow::changeEvent(QEvent* event)
+bool ToolMainWindow::event(QEvent* event)
 {
     // Qt tells only direct children about a new window icon; the title bar sits deeper.
     if (event->type() == QEvent::WindowIconChange && m_title)
         QCoreApplication::sendEvent(m_title, event);
-    QMainWindow::changeEvent(event);
+    return QMainWindow::event(event);
 }
 
 } // namespace quillui

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-Q_LOGGING_CATEGORY(lcHull, "thessel.hull")
+Q_LOGGING_CATEGORY(lcHull, "thessel.hull", QtWarningMsg)
 
 namespace quill {
 

@@ -24,7 +24,7 @@ public:
     QScrollArea* scrollArea() const;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     WindowTitle* m_title = nullptr;

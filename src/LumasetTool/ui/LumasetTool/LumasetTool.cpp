@@ -40,6 +40,10 @@ LumasetTool::LumasetTool(QWidget* parent)
     , ui(new Ui::LumasetTool)
 {
     ui->setupUi(this);
+    // A QMainWindow already has its own layout, so Qt refuses the form's grid (with a warning) and leaves it
+    // without a parent; keeping it as a plain child makes it die with the window instead of leaking.
+    if (!ui->gridLayout->parent())
+        ui->gridLayout->setParent(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     initUi();
     initConnect();
