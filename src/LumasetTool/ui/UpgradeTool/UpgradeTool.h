@@ -1,0 +1,53 @@
+// The upgrade checker: runs the update check, keeps the "No Prompt" setting and is the "New version found" dialog.
+#pragma once
+
+#include <Upgrade.h>
+#include <quillon/BaseDialog.h>
+
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class UpgradeToolClass;
+}
+
+class UpgradeTool final : public quillui::BaseDialog
+{
+    Q_OBJECT
+
+public:
+    static const char* const SettingsFileName; // "Upgrade.xml"
+    static const char* const IconResource;
+
+    UpgradeTool(upgrade::tagAppProperty appProperty, QWidget* parent);
+    ~UpgradeTool() override;
+
+    // One check; signalUpdateCheckOver is emitted before this returns.
+    void checkForUpdate();
+    bool noPrompt() const;
+    // "V" followed by the newest version found by the last successful check; empty before one.
+    QString newVersion() const;
+
+signals:
+    void signalUpdateCheckOver(bool isNeedUpdate);
+
+public slots:
+    void onUpgrade();
+
+private slots:
+    void onCheckBoxStateChange(int state);
+
+private:
+    void init();
+    void initConnect();
+    void setNewVersion(const QString& version);
+    void setPromptEnabled(bool enable);
+
+    Ui::UpgradeToolClass* ui;
+    std::shared_ptr<upgrade::Upgrade> m_upgrade;
+    upgrade::tagAppProperty m_appProperty;
+    bool m_noPrompt = false;
+    QString m_serverAddress;
+    QString m_newVersion;
+};

@@ -1,0 +1,306 @@
+#include "LoopbackHttpServer.h"
+#include "TestSigner.h"
+#include "UpgradeSettings.h"
+#include "UpgradeTool.h"
+
+#include <quillon/CheckBox.h>
+#include <quillon/GenericDS.h>
+#include <quillon/TargetPath.h>
+
+#include <QDesktopServices>
+#include <QDomDocument>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kApp = QStringLiteral("lumaset");
+
+upgrade::tagAppProperty appRecord()
+{
+    upgrade::tagAppProperty app;
+    app.language = 0;
+    app.versionType = 0;
+    app.appName = kApp.toStdString();
+    app.version = "3.1.2.50";
+    return app;
+}
+
+void collect(const QDomElement& element, QStringList* lines)
+{
+    QString line = element.tagName();
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.size(); ++i)
+        line += QLatin1Char(' ') + attributes.item(i).nodeName() + QLatin1Char('=') + attributes.item(i).nodeValue();
+    if (element.firstChildElement().isNull())
+        line += QLatin1Char(':') + element.text().trimmed();
+    lines->append(line);
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        collect(child, lines);
+}
+
+// Every element of the file with its attributes and text, in document order, to compare what a save kept.
+QStringList contentsOf(const QString& path)
+{
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {QStringLiteral("<unreadable>")};
+    QStringList lines;
+    collect(document.documentElement(), &lines);
+    return lines;
+}
+
+QString promptIn(const QString& path)
+{
+    quillui::GenericDS root;
+    root.loadXML(path);
+    return root.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value")).GetValue();
+}
+
+} // namespace
+
+// Catches what the desktop would be asked to open.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class tst_UpgradeTool final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void settings_data();
+    void settings();
+    void formAndTexts();
+    void promptSwitchFromTheFile_data();
+    void promptSwitchFromTheFile();
+    void toggleWritesPromptAtOnceAndKeepsTheRest();
+    void partiallyCheckedWritesNothing();
+    void checkReportsTheOutcome();
+    void upgradeStartsOnlyTheVerifiedPackage();
+
+private:
+    void writeSettings(const QByteArray& xml);
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("Upgrade.xml")); }
+
+    QTemporaryDir m_dir;
+    LoopbackHttpServer m_server;
+    TestSigner m_signer;
+};
+
+void tst_UpgradeTool::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_server.start());
+    QVERIFY(m_signer.isValid());
+    quillui::SetTargetPath(m_dir.path());
+    QCOMPARE(quillui::GetTargetPathFile(QStringLiteral("Upgrade.xml")), settingsFile());
+}
+
+void tst_UpgradeTool::init()
+{
+    QFile::remove(settingsFile());
+}
+
+void tst_UpgradeTool::cleanupTestCase()
+{
+    quillui::SetTargetPath(QString());
+}
+
+void tst_UpgradeTool::writeSettings(const QByteArray& xml)
+{
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(xml), qint64(xml.size()));
+}
+
+void tst_UpgradeTool::settings_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("noPrompt");
+
+    const QByteArray both = TestSigner::settingsXml({}, QStringLiteral("https://en.example/m"),
+                                                    QStringLiteral("https://zh.example/m"), QStringLiteral("1"));
+    QTest::newRow("English") << both << 0 << "https://en.example/m" << false;
+    QTest::newRow("Chinese") << both << 1 << "https://zh.example/m" << false;
+    QTest::newRow("another language") << both << 2 << "" << false;
+    QTest::newRow("negative language") << both << -1 << "" << false;
+    QTest::newRow("no English entry")
+        << QByteArray("<U><ServerAddressZh><Value>https://zh.example/m</Value></ServerAddressZh></U>") << 0 << ""
+        << false;
+    QTest::newRow("not XML") << QByteArray("<U><ServerAddressEn>") << 0 << "" << false;
+}
+
+void tst_UpgradeTool::settings()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(int, language);
+    writeSettings(xml);
+    quillui::GenericDS root;
+    root.loadXML(settingsFile());
+    QTEST(UpgradeSettings::serverAddress(root, language), "address");
+    QTEST(UpgradeSettings::noPrompt(root), "noPrompt");
+}
+
+void tst_UpgradeTool::formAndTexts()
+{
+    writeSettings(TestSigner::settingsXml({}));
+    UpgradeTool tool(appRecord(), nullptr);
+    QCOMPARE(tool.objectName(), QStringLiteral("UpgradeToolClass"));
+    QCOMPARE(tool.size(), QSize(420, 198));
+    QCOMPARE(tool.title(), QStringLiteral("Upgrade"));
+    QCOMPARE(tool.getConfirmButtom()->text(), QStringLiteral("Upgrade"));
+    QVERIFY(tool.getCancelButtom());
+    auto* frame = tool.findChild<QFrame*>(QStringLiteral("frame"));
+    QVERIFY(frame);
+    QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
+    QCOMPARE(tool.findChild<QLabel*>(QStringLiteral("label_2"))->text(), QStringLiteral("New version found"));
+    QCOMPARE(tool.findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), QStringLiteral("V1.0.0"));
+    QCOMPARE(tool.findChild<QLabel*>(QStringLiteral("iconLabel"))->size(), QSize(36, 36));
+    QCOMPARE(tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"))->text(), QStringLiteral("No Prompt"));
+    QCOMPARE(tool.newVersion(), QString());
+}
+
+void tst_UpgradeTool::promptSwitchFromTheFile_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("noPrompt");
+
+    QTest::newRow("1") << TestSigner::settingsXml({}, {}, {}, QStringLiteral("1")) << false;
+    QTest::newRow("0") << TestSigner::settingsXml({}, {}, {}, QStringLiteral("0")) << true;
+    QTest::newRow("empty") << TestSigner::settingsXml({}, {}, {}, QString()) << true;
+    QTest::newRow("not a number") << TestSigner::settingsXml({}, {}, {}, QStringLiteral("yes")) << true;
+    QTest::newRow("2") << TestSigner::settingsXml({}, {}, {}, QStringLiteral("2")) << false;
+    QTest::newRow("no Prompt entry") << QByteArray("<Upgrade><ServerAddressEn><Value/></ServerAddressEn></Upgrade>")
+                                     << false;
+    QTest::newRow("no file") << QByteArray() << false;
+}
+
+void tst_UpgradeTool::promptSwitchFromTheFile()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, noPrompt);
+    if (!xml.isEmpty())
+        writeSettings(xml);
+    const QStringList before = contentsOf(settingsFile());
+
+    UpgradeTool tool(appRecord(), nullptr);
+    QCOMPARE(tool.noPrompt(), noPrompt);
+    QCOMPARE(tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"))->isChecked(), noPrompt);
+    // Setting the box from the file writes nothing back.
+    QCOMPARE(contentsOf(settingsFile()), before);
+    QCOMPARE(QFile::exists(settingsFile()), !xml.isEmpty());
+}
+
+void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
+{
+    writeSettings("<Upgrade><Custom flag=\"x\"><Value>kept</Value></Custom>"
+                  "<ServerAddressEn><Value>https://en.example/m</Value></ServerAddressEn>"
+                  "<Prompt><Value>1</Value></Prompt>"
+                  "<UpdatePublicKey><Value>a2V5</Value></UpdatePublicKey></Upgrade>");
+    const QStringList before = contentsOf(settingsFile());
+    UpgradeTool tool(appRecord(), nullptr);
+    auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(box->isChecked());
+    QVERIFY(tool.noPrompt());
+    QCOMPARE(promptIn(settingsFile()), QStringLiteral("0"));
+    QStringList expected = before;
+    expected.replace(expected.indexOf(QStringLiteral("Value:1")), QStringLiteral("Value:0"));
+    QCOMPARE(contentsOf(settingsFile()), expected);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    QVERIFY(!tool.noPrompt());
+    QCOMPARE(contentsOf(settingsFile()), before);
+}
+
+void tst_UpgradeTool::partiallyCheckedWritesNothing()
+{
+    writeSettings(TestSigner::settingsXml({}, {}, {}, QStringLiteral("1")));
+    UpgradeTool tool(appRecord(), nullptr);
+    auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+    QCOMPARE(promptIn(settingsFile()), QStringLiteral("1"));
+    QVERIFY(!tool.noPrompt());
+}
+
+void tst_UpgradeTool::checkReportsTheOutcome()
+{
+    const QByteArray newer =
+        m_signer.manifest(kApp, QStringLiteral("3.1.3.0"), QUrl(QStringLiteral("https://u.example/p")), "p");
+    LoopbackHttpServer::Response response;
+    response.body = newer;
+    m_server.setResponse(QStringLiteral("/manifest.json"), response);
+    writeSettings(TestSigner::settingsXml({}, m_server.url(QStringLiteral("/manifest.json")).toString(),
+                                          QStringLiteral("https://zh.example/none")));
+
+    UpgradeTool tool(appRecord(), nullptr);
+    QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+    auto* versionLabel = tool.findChild<QLabel*>(QStringLiteral("versionLabel"));
+
+    tool.checkForUpdate();
+    QCOMPARE(over.size(), 1);
+    QCOMPARE(over.takeFirst().at(0).toBool(), true);
+    QCOMPARE(tool.newVersion(), QStringLiteral("V3.1.3.0"));
+    QCOMPARE(versionLabel->text(), QStringLiteral("V3.1.3.0"));
+    // The English address was used (the hull's language is English here).
+    QCOMPARE(m_server.requests().constLast().path(), QStringLiteral("/manifest.json"));
+
+    // A check that finds nothing keeps the number of the last one that did.
+    response.body = m_signer.manifest(kApp, QStringLiteral("3.1.2.50"), QUrl(QStringLiteral("https://u.example/p")), "p");
+    m_server.setResponse(QStringLiteral("/manifest.json"), response);
+    tool.checkForUpdate();
+    QCOMPARE(over.size(), 1);
+    QCOMPARE(over.takeFirst().at(0).toBool(), false);
+    QCOMPARE(tool.newVersion(), QStringLiteral("V3.1.3.0"));
+    QCOMPARE(versionLabel->text(), QStringLiteral("V3.1.3.0"));
+}
+
+void tst_UpgradeTool::upgradeStartsOnlyTheVerifiedPackage()
+{
+    const QByteArray package(5000, 'p');
+    LoopbackHttpServer::Response packageResponse;
+    packageResponse.body = package;
+    m_server.setResponse(QStringLiteral("/setup.bin"), packageResponse);
+    LoopbackHttpServer::Response manifest;
+    manifest.body = m_signer.manifest(kApp, QStringLiteral("3.2"), m_server.url(QStringLiteral("/setup.bin")), package);
+    m_server.setResponse(QStringLiteral("/m.json"), manifest);
+    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64(), m_server.url(QStringLiteral("/m.json")).toString()));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    UpgradeTool tool(appRecord(), nullptr);
+    tool.checkForUpdate();
+    QCOMPARE(tool.newVersion(), QStringLiteral("V3.2"));
+    tool.onUpgrade();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    QCOMPARE(catcher.urls.size(), 1);
+    QFile started(catcher.urls.first().toLocalFile());
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll(), package);
+    started.close();
+    QVERIFY(QDir(QFileInfo(started).path()).removeRecursively());
+}
+
+QTEST_MAIN(tst_UpgradeTool)
+#include "tst_upgradetool.moc"
