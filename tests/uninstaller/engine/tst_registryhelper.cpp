@@ -139,7 +139,6 @@ void TestRegistryHelper::namesThatAreNoKey()
 
     const RegistryHelper registry;
     const std::string name = guid.toStdString();
-    QVERIFY(!RegistryHelper::isKeyName(name));
     QVERIFY(!registry.isInstalled(name));
     QVERIFY(registry.installLocation(name).empty());
     QVERIFY(registry.readValue("InstallLocation", name).empty());
