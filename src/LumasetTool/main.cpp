@@ -1,7 +1,12 @@
 // The host's entry point: start the application, load the plug-in, show its widget in the main window.
 #include "LumasetTool.h"
 #include "PluginManager.h"
+#include "UpgradeTool.h"
+#include "UpgradeVersion.h"
+#include "UpgradeWiring.h"
 #include "WindowPlacement.h"
+
+#include <quillon/WarningDialog.h>
 
 #include <thessel/ToolApplicationHull.h>
 
@@ -35,6 +40,30 @@ int main(int argc, char** argv)
 
     // Upgrade wiring: the version number, the application record, the UpgradeTool and its connections
     // are set up here, between placing the window and running the event loop.
+    upgrade::tagAppProperty appProperty;
+    appProperty.language = hull->language();
+    appProperty.versionType = hull->versionType();
+    appProperty.appName = "lumaset";
+    appProperty.version = UpgradeVersion::fromVersionText(window.version());
+    UpgradeTool upgradeTool(appProperty, nullptr);
+    // The wiring keeps the userRequestedCheck flag and decides what each check leads to.
+    UpgradeWiring upgradeWiring({
+        [&upgradeTool] { return upgradeTool.noPrompt(); },
+        [&upgradeTool] { return upgradeTool.newVersion(); },
+        [hull] { return hull->versionType(); },
+        [&upgradeTool] { upgradeTool.checkForUpdate(); },
+        [&upgradeTool] { return upgradeTool.exec(); },
+        [&upgradeTool] { upgradeTool.onUpgrade(); },
+        [&window] { return QRect(window.pos(), window.size()); },
+        [&window](const QPoint& point, const QString& text) {
+            quillui::WarningDialog::showWarningDialog(point, quillui::WarningDialog::PictureType(1), text, &window,
+                                                      nullptr, nullptr);
+        },
+    });
+    QObject::connect(&upgradeTool, &UpgradeTool::signalUpdateCheckOver,
+                     [&upgradeWiring](bool isNeedUpdate) { upgradeWiring.onUpdateCheckOver(isNeedUpdate); });
+    QObject::connect(&window, &LumasetTool::signalShowInquiryIfDialog, [&upgradeWiring] { upgradeWiring.onShowInquiry(); });
+    QObject::connect(&window, &LumasetTool::signalCheckUpdate, [&upgradeWiring] { upgradeWiring.onCheckRequested(); });
 
     const int result = hull->application()->exec();
     hull->distory();
