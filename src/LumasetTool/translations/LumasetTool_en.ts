@@ -89,6 +89,10 @@
         <source>LumasetTool</source>
         <translation>LumasetTool</translation>
     </message>
+    <message>
+        <source>Currently the latest version.</source>
+        <translation>Currently the latest version.</translation>
+    </message>
 </context>
 <context>
     <name>TipDialogWithButtom</name>
@@ -103,6 +107,63 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Upgrade</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Downloading version %1 ...</source>
+        <translation>Downloading version %1 ...</translation>
+    </message>
+    <message>
+        <source>The update cannot be checked because no update key is set up. Nothing was installed.</source>
+        <translation>The update cannot be checked because no update key is set up. Nothing was installed.</translation>
+    </message>
+    <message>
+        <source>The update could not be downloaded. Nothing was installed.</source>
+        <translation>The update could not be downloaded. Nothing was installed.</translation>
+    </message>
+    <message>
+        <source>The downloaded update is not the one its publisher released, so it was deleted. Nothing was installed.</source>
+        <translation>The downloaded update is not the one its publisher released, so it was deleted. Nothing was installed.</translation>
+    </message>
+    <message>
+        <source>The update was downloaded to %1 but could not be started.</source>
+        <translation>The update was downloaded to %1 but could not be started.</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeTool</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>Upgrade</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeToolClass</name>
+    <message>
+        <source>UpgradeTool</source>
+        <translation>UpgradeTool</translation>
+    </message>
+    <message>
+        <source>New version found</source>
+        <translation>New version found</translation>
+    </message>
+    <message>
+        <source>V1.0.0</source>
+        <translation>V1.0.0</translation>
+    </message>
+    <message>
+        <source>No Prompt</source>
+        <translation>No Prompt</translation>
     </message>
 </context>
 </TS>

@@ -89,6 +89,10 @@
         <source>LumasetTool</source>
         <translation>Lumaset 工具</translation>
     </message>
+    <message>
+        <source>Currently the latest version.</source>
+        <translation>当前已是最新版本。</translation>
+    </message>
 </context>
 <context>
     <name>TipDialogWithButtom</name>
@@ -103,6 +107,63 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>Upgrade</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Downloading version %1 ...</source>
+        <translation>正在下载版本 %1 ...</translation>
+    </message>
+    <message>
+        <source>The update cannot be checked because no update key is set up. Nothing was installed.</source>
+        <translation>未设置更新密钥，无法校验更新。未安装任何内容。</translation>
+    </message>
+    <message>
+        <source>The update could not be downloaded. Nothing was installed.</source>
+        <translation>无法下载更新。未安装任何内容。</translation>
+    </message>
+    <message>
+        <source>The downloaded update is not the one its publisher released, so it was deleted. Nothing was installed.</source>
+        <translation>下载的更新与发布者发布的不一致，已被删除。未安装任何内容。</translation>
+    </message>
+    <message>
+        <source>The update was downloaded to %1 but could not be started.</source>
+        <translation>更新已下载到 %1，但无法启动。</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeTool</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>升级</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeToolClass</name>
+    <message>
+        <source>UpgradeTool</source>
+        <translation>升级工具</translation>
+    </message>
+    <message>
+        <source>New version found</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>V1.0.0</source>
+        <translation>V1.0.0</translation>
+    </message>
+    <message>
+        <source>No Prompt</source>
+        <translation>不再提示</translation>
     </message>
 </context>
 </TS>
