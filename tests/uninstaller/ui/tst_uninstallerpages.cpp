@@ -1,0 +1,276 @@
+#include "InstallProcessMgr.h"
+#include "InstallingPage.h"
+#include "MainWindow.h"
+#include "UiTestSandbox.h"
+#include "UnInstallCompletedPage.h"
+#include "UpperWidget.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+using appinstaller::InstallingPage;
+using appinstaller::InstallProcessMgr;
+using appinstaller::MainWindow;
+using appinstaller::UnInstallCompletedPage;
+
+namespace {
+
+InstallProcessMgr *processMgr()
+{
+    return Base::CSingleton<InstallProcessMgr>::instance();
+}
+
+QStackedWidget *stackOf(MainWindow &window)
+{
+    return window.findChild<QStackedWidget *>(QStringLiteral("m_pInstallStackedWidget"));
+}
+
+QPushButton *titleCloseOf(QWidget *page)
+{
+    return page->findChild<QWidget *>(QStringLiteral("m_pUpperWidget"))
+        ->findChild<QPushButton *>(QStringLiteral("m_pCloseBtn"));
+}
+
+// Holds the removal worker at its first step until released, so that a test can act while it runs.
+class WorkerGate final : public QObject
+{
+public:
+    WorkerGate()
+    {
+        m_connection = connect(
+            processMgr(), &InstallProcessMgr::signalProcess, this,
+            [this](int iProcess, const QString &) {
+                if (iProcess != 0)
+                    return;
+                m_reached.release();
+                m_open.acquire();
+            },
+            Qt::DirectConnection);
+    }
+    ~WorkerGate() override
+    {
+        disconnect(m_connection);
+        open();
+    }
+    bool waitReached() { return m_reached.tryAcquire(1, 10000); }
+    void open()
+    {
+        if (!m_opened) {
+            m_opened = true;
+            m_open.release();
+        }
+    }
+
+private:
+    QMetaObject::Connection m_connection;
+    QSemaphore m_reached;
+    QSemaphore m_open;
+    bool m_opened = false;
+};
+
+} // namespace
+
+class TestUninstallerPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void progressDisplay_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("barWidth");
+        QTest::newRow("0") << 0 << "Removing the program files..." << "0%" << 0;
+        QTest::newRow("37, truncated") << 37 << "Removing the shortcuts..." << "37%" << 237;
+        QTest::newRow("100") << 100 << "Uninstall complete" << "100%" << 642;
+        QTest::newRow("empty step text") << 60 << "" << "60%" << 385;
+    }
+    void progressDisplay()
+    {
+        QFETCH(int, percent);
+        QFETCH(QString, step);
+        QFETCH(QString, label);
+        QFETCH(int, barWidth);
+        InstallingPage page(nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *track = page.findChild<QWidget *>(QStringLiteral("m_pWidgetProcessBar"));
+        auto *bar = page.findChild<QFrame *>(QStringLiteral("frame"));
+        auto *stepLabel = page.findChild<QLabel *>(QStringLiteral("m_pInstallingLabel"));
+        auto *percentLabel = page.findChild<QLabel *>(QStringLiteral("m_pInstallProgressLabel"));
+        QVERIFY(track && bar && stepLabel && percentLabel);
+        QCOMPARE(track->width(), 648);
+        QCOMPARE(bar->width(), 0);
+        QVERIFY(percentLabel->text().isEmpty());
+
+        stepLabel->setText(QStringLiteral("previous step"));
+        emit processMgr()->signalProcess(percent, step);
+        QCOMPARE(stepLabel->text(), step);
+        QCOMPARE(percentLabel->text(), label);
+        QTRY_COMPARE(bar->width(), barWidth);
+        // The bar grows from the left end of its track.
+        QCOMPARE(bar->x(), 3);
+    }
+
+    void windowIsAFramelessTranslucentPanel()
+    {
+        MainWindow window;
+        QCOMPARE(window.size(), QSize(744, 504));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!window.isVisible());
+
+        QStackedWidget *stack = stackOf(window);
+        QVERIFY(stack);
+        QCOMPARE(stack->count(), 2);
+        QVERIFY(qobject_cast<InstallingPage *>(stack->widget(0)));
+        QVERIFY(qobject_cast<UnInstallCompletedPage *>(stack->widget(1)));
+        QCOMPARE(stack->currentIndex(), 0);
+
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(stack->graphicsEffect());
+        QVERIFY(shadow);
+        QCOMPARE(shadow->blurRadius(), 12.0);
+        QCOMPARE(shadow->color(), QColor(0, 0, 0, 114));
+        QCOMPARE(shadow->offset(), QPointF(0, 0));
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(stack->geometry(), QRect(12, 12, 720, 480));
+    }
+
+    // The compiled-in style sheet reaches the widgets it names by their class and object names.
+    void styleSheetApplies()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *completed = stackOf(window)->widget(1);
+        auto *info = completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"));
+        QVERIFY(info);
+        info->ensurePolished();
+        QCOMPARE(info->palette().color(QPalette::WindowText), QColor(0x02, 0xBF, 0x0F));
+        QCOMPARE(info->font().pixelSize(), 20);
+        QVERIFY(info->font().bold());
+
+        auto *step = stackOf(window)->widget(0)->findChild<QLabel *>(QStringLiteral("m_pInstallingLabel"));
+        step->ensurePolished();
+        QCOMPARE(step->font().pixelSize(), 14);
+        QCOMPARE(step->palette().color(QPalette::WindowText), QColor(0, 0, 0, 178));
+    }
+
+    void removalEndsOnTheCompletedPage()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStackedWidget *stack = stackOf(window);
+        auto *page = qobject_cast<InstallingPage *>(stack->widget(0));
+        auto *cancel = page->findChild<QPushButton *>(QStringLiteral("m_pCancelBtn"));
+        QVERIFY(cancel->isVisible());
+        QSignalSpy progress(processMgr(), &InstallProcessMgr::signalProcess);
+        QSignalSpy finished(page, &InstallingPage::signalunInstallFinished);
+
+        window.onUninstall();
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(stack->currentIndex(), 1);
+        QCOMPARE(progress.count(), 4);
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+
+        QWidget *completed = stack->currentWidget();
+        auto *icon = completed->findChild<QPushButton *>(QStringLiteral("m_pIconToolBtn"));
+        QVERIFY(icon && icon->isVisible());
+        QCOMPARE(icon->size(), QSize(32, 32));
+        QCOMPARE(completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"))->text(),
+                 QStringLiteral("Uninstalled"));
+        QCOMPARE(completed->findChild<QPushButton *>(QStringLiteral("m_pCompletedBtn"))->text(),
+                 QStringLiteral("Completed"));
+        QVERIFY(window.isVisible());
+    }
+
+    void closeRequests_data()
+    {
+        QTest::addColumn<bool>("afterRemoval");
+        QTest::addColumn<bool>("titleClose");
+        QTest::newRow("Completed") << true << false;
+        QTest::newRow("completed page title close") << true << true;
+        QTest::newRow("installing page title close, nothing running") << false << true;
+    }
+    void closeRequests()
+    {
+        QFETCH(bool, afterRemoval);
+        QFETCH(bool, titleClose);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStackedWidget *stack = stackOf(window);
+        if (afterRemoval) {
+            QSignalSpy finished(stack->widget(0), SIGNAL(signalunInstallFinished()));
+            window.onUninstall();
+            QVERIFY(finished.wait(10000));
+        }
+        QWidget *page = stack->currentWidget();
+        QPushButton *button = titleClose ? titleCloseOf(page)
+                                         : page->findChild<QPushButton *>(QStringLiteral("m_pCompletedBtn"));
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    }
+
+    // A close request during the removal keeps the window (and the running worker) until the worker has ended.
+    void closeWhileRemovingIsDeferred()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *page = qobject_cast<InstallingPage *>(stackOf(window)->widget(0));
+        WorkerGate gate;
+        window.onUninstall();
+        QVERIFY(gate.waitReached());
+        QVERIFY(page->isUnInstalling());
+
+        QTest::mouseClick(titleCloseOf(page), Qt::LeftButton);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isClosePending());
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QCOMPARE(stackOf(window)->currentIndex(), 0);
+
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        QVERIFY(!page->isUnInstalling());
+        QVERIFY(!window.isClosePending());
+    }
+
+    void cancelButtonAsksThenSignals()
+    {
+        InstallingPage page(nullptr);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSignalSpy cancelled(&page, &InstallingPage::signalCancelInstall);
+        QString question;
+        QTimer::singleShot(0, this, [&question] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                if (auto *text = dialog->findChild<QLabel *>(QStringLiteral("OrvixDialogContentLabel")))
+                    question = text->text();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("m_pCancelBtn")), Qt::LeftButton);
+        QCOMPARE(question, QStringLiteral("ConfirmUninstallOemAjtmnj"));
+        QCOMPARE(cancelled.count(), 1);
+        QVERIFY(!page.isUnInstalling());
+    }
+};
+
+UI_SANDBOXED_TEST_MAIN(TestUninstallerPages)
+#include "tst_uninstallerpages.moc"
