@@ -1,10 +1,10 @@
 #include "AboutMenuDialog.h"
 
 #include "TipDialogAnswerer.h"
+#include "UrlCatcher.h"
 #include "quillon/TargetPath.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -50,18 +50,6 @@ bool isOffscreen()
 }
 
 } // namespace
-
-// Takes the desktop's place for "file" URLs, so that nothing is really opened.
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl& url) { urls << url; }
-};
 
 class TestAboutMenuDialog final : public QObject
 {

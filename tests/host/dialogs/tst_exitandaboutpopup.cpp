@@ -2,11 +2,11 @@
 
 #include "AboutMenuDialog.h"
 #include "TipDialogAnswerer.h"
+#include "UrlCatcher.h"
 #include "quillon/TargetPath.h"
 #include "quillon/WindowTitle.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -43,18 +43,6 @@ int runEventLoopAndRequest(QWidget* window, const std::function<void()>& request
     return QApplication::exec();
 }
 } // namespace
-
-// Takes the desktop's place for "file" URLs, so that nothing is really opened.
-class UrlCatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl& url) { urls << url; }
-};
 
 class TestExitAndAboutPopup final : public QObject
 {

@@ -1,0 +1,18 @@
+#include "UrlCatcher.h"
+
+#include <QDesktopServices>
+
+UrlCatcher::UrlCatcher()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+}
+
+UrlCatcher::~UrlCatcher()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void UrlCatcher::openUrl(const QUrl& url)
+{
+    urls << url;
+}
