@@ -21,7 +21,7 @@ const char kInstallLocation[] = "InstallLocation";
 std::shared_ptr<RegistryKey> openKey(const std::string &name)
 {
     if (!RegistryHelper::isKeyName(name)) {
-        qCDebug(lcUninstallerEngine) << "Not a registration key name, left alone:" << QString::fromStdString(name);
+        qCWarning(lcUninstallerEngine) << "Not a registration key name, left alone:" << QString::fromStdString(name);
         return nullptr;
     }
     return std::make_shared<RegistryKey>(QString::fromStdString(RegistryHelper::keyPath(name)));

@@ -37,12 +37,9 @@ struct Installation
     QString keyFile;       // the registration, as the sandbox's registry stores it
 };
 
-QString keyFileOf(const EngineSandbox &sandbox, const std::string &guid)
+QString keyFileOf(const std::string &guid)
 {
-    return RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(guid))).isEmpty()
-               ? QString()
-               : RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(guid)))
-                     .replace(RegistryKey::registryRoot(), sandbox.registry());
+    return RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(guid)));
 }
 
 // The product as an installer leaves it, plus canaries wherever a broken guard would reach.
@@ -95,7 +92,7 @@ bool install(const EngineSandbox &sandbox, const QString &installLocation, Insta
     RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
     key.setValue(QStringLiteral("DisplayName"), kNameEN);
     key.setValue(QStringLiteral("InstallLocation"), installLocation);
-    out->keyFile = keyFileOf(sandbox, kGuid);
+    out->keyFile = keyFileOf(kGuid);
     return !out->keyFile.isEmpty();
 }
 
