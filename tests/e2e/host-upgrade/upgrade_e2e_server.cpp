@@ -1,0 +1,53 @@
+// A loopback update server for whole-program tests: offers one version with a package signed by a fresh key.
+// Usage: upgrade_e2e_server <version> <folder>. Once it listens it writes <folder>/server.info with the lines
+// PORT=<port> and KEY=<base64 public key>, and it appends the path and query of each request to
+// <folder>/requests.log. It runs until it is killed.
+#include "LoopbackHttpServer.h"
+#include "TestSigner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder>\n";
+        return 2;
+    }
+    const QString version = args.at(1);
+    const QString folder = args.at(2);
+
+    TestSigner signer;
+    LoopbackHttpServer server;
+    if (!signer.isValid() || !server.start()) {
+        QTextStream(stderr) << "upgrade_e2e_server: no key or no port\n";
+        return 1;
+    }
+    const QByteArray package(64 * 1024, 'u');
+    LoopbackHttpServer::Response packageResponse;
+    packageResponse.body = package;
+    server.setResponse(QStringLiteral("/package.bin"), packageResponse);
+    LoopbackHttpServer::Response manifest;
+    manifest.body = signer.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package);
+    server.setResponse(QStringLiteral("/manifest.json"), manifest);
+
+    QFile log(folder + QStringLiteral("/requests.log"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return 1;
+    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &log, [&log](const QUrl& target) {
+        log.write(target.toEncoded() + '\n');
+        log.flush();
+    });
+
+    QSaveFile info(folder + QStringLiteral("/server.info"));
+    if (!info.open(QIODevice::WriteOnly))
+        return 1;
+    info.write("PORT=" + QByteArray::number(server.serverPort()) + "\nKEY=" + signer.publicKeyBase64() + '\n');
+    if (!info.commit())
+        return 1;
+    return app.exec();
+}
