@@ -354,11 +354,13 @@ void TestInstallProcessMgr::threadReportsFourStepsThenFinishes()
             [&events](int iProcess, const QString &) { events.append(QString::number(iProcess)); });
     UnInstallThread thread(nullptr);
     connect(&thread, &QThread::finished, &receiver, [&events] { events.append(QStringLiteral("finished")); });
-    QSignalSpy finished(&thread, &QThread::finished);
     thread.start();
-    QVERIFY(finished.wait(10000) || finished.count() == 1);
-    QTRY_COMPARE(events, QStringList({QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("60"),
-                                      QStringLiteral("100"), QStringLiteral("finished")}));
+    // Both signals come from the worker thread and are queued to this one, in the order they were sent.
+    QTRY_COMPARE_WITH_TIMEOUT(events,
+                              QStringList({QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("60"),
+                                           QStringLiteral("100"), QStringLiteral("finished")}),
+                              10000);
+    QVERIFY(thread.wait(10000));
 }
 
 QTEST_GUILESS_MAIN(TestInstallProcessMgr)
