@@ -1,0 +1,129 @@
+// The XML data set: reading values, handles into one tree, saving without losing other elements.
+#include <quillon/GenericDS.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const char Settings[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Upgrade>\n"
+    "    <!-- kept as it is -->\n"
+    "    <ServerAddressEn><Value>https://en.example.com/check</Value></ServerAddressEn>\n"
+    "    <ServerAddressZh><Value>https://zh.example.com/check</Value></ServerAddressZh>\n"
+    "    <Prompt><Value>1</Value></Prompt>\n"
+    "    <Unrelated attr=\"x\"><Inner>keep me</Inner></Unrelated>\n"
+    "</Upgrade>\n";
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+} // namespace
+
+class tst_GenericDS final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsNestedValues();
+    void childHandleWritesThroughRootSave();
+    void missingChildIsNullHandle();
+    void unreadableFiles_data();
+    void unreadableFiles();
+};
+
+void tst_GenericDS::readsNestedValues()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    QVERIFY(writeFile(path, Settings));
+
+    quillui::GenericDS root;
+    QVERIFY(root.loadXML(path));
+    QVERIFY(root.hasChild(QStringLiteral("ServerAddressZh")));
+    QVERIFY(!root.hasChild(QStringLiteral("Value")));
+    QCOMPARE(root.GetChildByName(QStringLiteral("ServerAddressZh")).GetChildByName(QStringLiteral("Value")).GetValue(),
+             QStringLiteral("https://zh.example.com/check"));
+}
+
+void tst_GenericDS::childHandleWritesThroughRootSave()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    QVERIFY(writeFile(path, Settings));
+
+    quillui::GenericDS root;
+    QVERIFY(root.loadXML(path));
+    quillui::GenericDS value = root.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value"));
+    QVERIFY(value.SetValue(QStringLiteral("0")));
+    QVERIFY(root.SaveXML(path));
+
+    quillui::GenericDS again;
+    QVERIFY(again.loadXML(path));
+    QCOMPARE(again.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value")).GetValue(), QStringLiteral("0"));
+    QCOMPARE(again.GetChildByName(QStringLiteral("ServerAddressEn")).GetChildByName(QStringLiteral("Value")).GetValue(),
+             QStringLiteral("https://en.example.com/check"));
+    quillui::GenericDS unrelated = again.GetChildByName(QStringLiteral("Unrelated"));
+    QCOMPARE(unrelated.GetChildByName(QStringLiteral("Inner")).GetValue(), QStringLiteral("keep me"));
+
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY(text.contains("<!-- kept as it is -->"));
+    QVERIFY(text.contains("attr=\"x\""));
+}
+
+void tst_GenericDS::missingChildIsNullHandle()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    QVERIFY(writeFile(path, Settings));
+
+    quillui::GenericDS root;
+    QVERIFY(root.loadXML(path));
+    quillui::GenericDS missing = root.GetChildByName(QStringLiteral("Nothing")).GetChildByName(QStringLiteral("Value"));
+    QVERIFY(missing.isNull());
+    QCOMPARE(missing.GetValue(), QString());
+    QVERIFY(!missing.SetValue(QStringLiteral("1")));
+    QVERIFY(!missing.SaveXML(path));
+    // A failed write through a null handle leaves the file alone.
+    quillui::GenericDS again;
+    QVERIFY(again.loadXML(path));
+    QVERIFY(!again.hasChild(QStringLiteral("Nothing")));
+}
+
+void tst_GenericDS::unreadableFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("not XML") << QByteArray("<Upgrade><Prompt>") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void tst_GenericDS::unreadableFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    if (create)
+        QVERIFY(writeFile(path, content));
+
+    quillui::GenericDS root;
+    QVERIFY(!root.loadXML(path));
+    QVERIFY(root.isNull());
+    QVERIFY(!root.hasChild(QStringLiteral("Prompt")));
+    QVERIFY(root.GetChildByName(QStringLiteral("Prompt")).isNull());
+    QVERIFY(!root.SaveXML(dir.filePath(QStringLiteral("out.xml"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.xml"))));
+}
+
+QTEST_GUILESS_MAIN(tst_GenericDS)
+#include "tst_genericds.moc"
