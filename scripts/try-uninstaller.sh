@@ -19,6 +19,8 @@ build_dir=${BUILD_DIR:-$here/build}
 GUID='{7D2C1E0B-4A5F-4E31-9B6C-0F3A9D8E5C21}'
 NAME_EN='Corvane'
 NAME_CH='设备批量配置工具'
+# The client program whose running process makes the uninstaller refuse (TRY_PROGRAM_NAME overrides it).
+PROGRAM_NAME=${TRY_PROGRAM_NAME:-Corvane}
 
 # The Uninstall root the uninstaller looks under, as the registry folders of the emulation spell it.
 uninstall_root() {
@@ -49,7 +51,7 @@ layout() {
     <SoftwareNameEN>$NAME_EN</SoftwareNameEN>
     <SoftwareNameCH>$NAME_CH</SoftwareNameCH>
     <InstallPath>$dir/Program Files/</InstallPath>
-    <ProgramName>$NAME_EN</ProgramName>
+    <ProgramName>$PROGRAM_NAME</ProgramName>
     <SettingFile>setup.xml</SettingFile>
 </AppConfig>
 EOF

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# One whole run of the uninstaller against a sandbox installation. Usage: uninstaller_run.sh <case>
+#   host-running    the client program runs: a warning, Return, exit -1, nothing removed, no question asked
+#   not-installed   no registration: a warning, Return, exit -1, nothing removed
+#   decline-escape  the question is declined with Escape: exit -1, nothing removed, the window never shown
+#   decline-cancel  ... with a click on its cancel button
+#   decline-close   ... with a click on its title bar's close button
+#   confirm         the question is confirmed: the removal runs to the completed page, "Completed" ends it with 0;
+#                   everything of the installation is gone and everything else is still there
+set -u
+source "$CORVANE_E2E_LIB/common.sh"
+case_name=${1:?case}
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../../.." && pwd)
+
+make_sandbox
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset LANGUAGE
+host_pid=""
+# A name of its own, so that a client program started elsewhere on this machine cannot decide the case.
+client="Corvane-e2e-$$"
+trap '[ -n "$host_pid" ] && { kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/dev/null; }; rm -rf "$SANDBOX"' EXIT
+TRY_PROGRAM_NAME=$client BUILD_DIR=$(dirname "$CORVANE_BIN_DIR") bash "$repo/scripts/try-uninstaller.sh" --layout "$SANDBOX" \
+    || fail "could not lay out the sandbox installation"
+
+install_dir="$SANDBOX/Program Files/Corvane"
+registry_dir=$(find "$CORVANE_REGISTRY_ROOT" -name '{7D2C1E0B-*}.ini' -printf '%h\n')
+[ -n "$registry_dir" ] || fail "no registration in the sandbox"
+registration="$registry_dir/{7D2C1E0B-4A5F-4E31-9B6C-0F3A9D8E5C21}.ini"
+
+# Everything in the sandbox with its content, leaving out the caches and run-time files a Qt program may write.
+snapshot() {
+    (cd "$SANDBOX" && find . \( -path ./home/.cache -o -path ./home/.config -o -path ./run \) -prune -o -print \
+        | sort | while IFS= read -r p; do
+            if [ -f "$p" ]; then echo "$p $(md5sum < "$p" | cut -c1-32)"; else echo "$p"; fi
+        done)
+}
+
+# panel_click <window> <x> <y>: a left click at a point of the window, as a person would make it.
+panel_click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+case "$case_name" in
+    host-running)
+        mkdir -p "$SANDBOX/hostbin"
+        cp /bin/sleep "$SANDBOX/hostbin/$client" || fail "no copy of sleep"
+        "$SANDBOX/hostbin/$client" 300 &
+        host_pid=$!
+        for _ in $(seq 1 50); do [ "$(readlink "/proc/$host_pid/exe" 2>/dev/null)" = "$SANDBOX/hostbin/$client" ] && break; sleep 0.1; done
+        [ "$(basename "$(readlink "/proc/$host_pid/exe")")" = "$client" ] || fail "the stand-in client does not run"
+        ;;
+    not-installed)
+        rm -f "$registration"
+        ;;
+esac
+
+before=$(snapshot)
+"$SANDBOX/program/uninstaller" &
+pid=$!
+w=$(wait_window "$pid" 20) || fail "no dialog appeared"
+name=$(xdotool getwindowname "$w")
+note "first window: '$name'"
+[ "$(xdotool search --onlyvisible --pid "$pid" | wc -l)" -eq 1 ] || fail "more than one window at start-up"
+
+# A declined question must never be followed by the main window.
+watch_no_main_window() {
+    while kill -0 "$pid" 2>/dev/null; do
+        xdotool search --onlyvisible --name "Corvane Uninstaller" >/dev/null 2>&1 && fail "the main window was shown"
+        sleep 0.05
+    done
+}
+
+case "$case_name" in
+    host-running|not-installed)
+        [ "$name" = "Warning" ] || fail "expected the warning, saw '$name'"
+        key "$w" Return
+        watch_no_main_window
+        wait_exit "$pid" 10
+        [ "$EXIT_CODE" -eq 255 ] || fail "exit code $EXIT_CODE, expected -1"
+        [ "$(snapshot)" = "$before" ] || fail "the sandbox changed"
+        ;;
+    decline-escape|decline-cancel|decline-close)
+        [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" -eq 504 ] && [ "$HEIGHT" -eq 264 ] || fail "question is ${WIDTH}x${HEIGHT}"
+        case "$case_name" in
+            decline-escape) key "$w" Escape ;;
+            # The cancel button is the right-most of the bottom row; the close cross is at the title's right end.
+            decline-cancel) panel_click "$w" $((WIDTH - 12 - 24 - 44)) $((HEIGHT - 12 - 24 - 16)) ;;
+            decline-close) panel_click "$w" $((WIDTH - 12 - 12 - 12)) $((12 + 12 + 12)) ;;
+        esac
+        watch_no_main_window
+        wait_exit "$pid" 10
+        [ "$EXIT_CODE" -eq 255 ] || fail "exit code $EXIT_CODE, expected -1"
+        [ "$(snapshot)" = "$before" ] || fail "the sandbox changed"
+        ;;
+    confirm)
+        [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
+        xdotool search --onlyvisible --name "Corvane Uninstaller" >/dev/null 2>&1 && fail "main window before the answer"
+        key "$w" Return
+        main=$(wait_window_named "Corvane Uninstaller" 10) || fail "the main window did not appear"
+        eval "$(xdotool getwindowgeometry --shell "$main")"
+        [ "$WIDTH" -eq 744 ] && [ "$HEIGHT" -eq 504 ] || fail "main window is ${WIDTH}x${HEIGHT}"
+        for _ in $(seq 1 100); do [ -e "$registration" ] || break; sleep 0.1; done
+        [ -e "$registration" ] && fail "the registration was not removed"
+        # "Completed" sits at the lower right of the completed page; a person clicks it once it shows.
+        for _ in $(seq 1 20); do
+            panel_click "$main" $((WIDTH - 12 - 36 - 44)) $((HEIGHT - 12 - 24 - 16))
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.5
+        done
+        wait_exit "$pid" 10
+        [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE, expected 0"
+
+        for gone in "$install_dir" "$HOME/Desktop/Corvane.lnk" "$HOME/Desktop/设备批量配置工具.lnk" \
+                    "$CORVANE_PUBLIC_DESKTOP/Corvane.lnk" "$CORVANE_PUBLIC_DESKTOP/设备批量配置工具.lnk" \
+                    "$XDG_DATA_HOME/applications/Corvane" "$XDG_DATA_HOME/applications/设备批量配置工具" \
+                    "$registration"; do
+            [ -e "$gone" ] && fail "still there: $gone"
+        done
+        # Everything else is as it was: the canaries, the other registration and the uninstaller's own folder.
+        expected=$(echo "$before" | grep -v -e '^./Program Files/Corvane' -e '/Corvane\.lnk ' -e '/设备批量配置工具' \
+            -e '^./home/.local/share/applications/Corvane' -e '{7D2C1E0B-')
+        [ "$(snapshot)" = "$expected" ] || { diff <(echo "$expected") <(snapshot) >&2; fail "more than the installation changed"; }
+        echo "$before" | grep -q 'Keep.txt' || fail "the canaries were not laid out"
+        ;;
+    *) fail "unknown case $case_name" ;;
+esac
+note "$case_name: passed"
