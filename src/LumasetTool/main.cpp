@@ -11,7 +11,7 @@
 #include <thessel/ToolApplicationHull.h>
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QVBoxLayout>
 
 int main(int argc, char** argv)
@@ -35,8 +35,9 @@ int main(int argc, char** argv)
     contentLayout->setSpacing(0);
     contentLayout->addWidget(pluginWidget, 0, Qt::Alignment());
     window.show();
-    WindowPlacement::compute(QApplication::desktop()->availableGeometry(-1).size(), pluginWidget->size())
-        .applyTo(&window);
+    // The primary screen's available area (what QDesktopWidget::availableGeometry(-1) gave before Qt deprecated it).
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    WindowPlacement::compute(available, pluginWidget->size()).applyTo(&window);
 
     // Upgrade wiring: the version number, the application record, the UpgradeTool and its connections
     // are set up here, between placing the window and running the event loop.
