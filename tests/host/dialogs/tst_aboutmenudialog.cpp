@@ -67,6 +67,8 @@ private slots:
     void userManualRefused();
     void installedManualsAreFound_data();
     void installedManualsAreFound();
+    void installedLicenceFolderHoldsTheTexts_data();
+    void installedLicenceFolderHoldsTheTexts();
     void licenceFolder_data();
     void licenceFolder();
     void checkUpdateButtonRelays();
@@ -270,6 +272,30 @@ void TestAboutMenuDialog::installedManualsAreFound()
     QFile pdf(desktop.urls.constFirst().toLocalFile());
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+void TestAboutMenuDialog::installedLicenceFolderHoldsTheTexts_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("Qt, LGPL v3") << QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE");
+    QTest::newRow("Qt, GPL v3 it builds on") << QStringLiteral("GNU GENERAL PUBLIC LICENSE");
+    QTest::newRow("OpenSSL, Apache 2.0") << QStringLiteral("Apache License");
+}
+
+void TestAboutMenuDialog::installedLicenceFolderHoldsTheTexts()
+{
+    QFETCH(QString, heading);
+
+    const QDir folder(qEnvironmentVariable("CORVANE_BIN_DIR") + QStringLiteral("/Open Source Software Licenses"));
+    QVERIFY2(folder.exists(), qPrintable(folder.path()));
+    bool found = false;
+    const QStringList files = folder.entryList(QDir::Files);
+    for (const QString& name : files) {
+        QFile text(folder.filePath(name));
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        found = found || QString::fromUtf8(text.read(4096)).trimmed().startsWith(heading);
+    }
+    QVERIFY2(found, qPrintable(files.join(QLatin1String(", "))));
 }
 
 void TestAboutMenuDialog::licenceFolder_data()
