@@ -90,6 +90,7 @@ private slots:
     void promptSwitchFromTheFile();
     void toggleWritesPromptAtOnceAndKeepsTheRest();
     void partiallyCheckedWritesNothing();
+    void toggleWithoutAFileHoldsForTheRun();
     void checkReportsTheOutcome();
     void upgradeStartsOnlyTheVerifiedPackage();
 
@@ -241,6 +242,16 @@ void tst_UpgradeTool::partiallyCheckedWritesNothing()
     box->setCheckState(Qt::PartiallyChecked);
     QCOMPARE(promptIn(settingsFile()), QStringLiteral("1"));
     QVERIFY(!tool.noPrompt());
+}
+
+void tst_UpgradeTool::toggleWithoutAFileHoldsForTheRun()
+{
+    UpgradeTool tool(appRecord(), nullptr);
+    auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
+    box->setChecked(true);
+    QVERIFY(tool.noPrompt());
+    QVERIFY(box->isChecked());
+    QVERIFY(!QFile::exists(settingsFile()));
 }
 
 void tst_UpgradeTool::checkReportsTheOutcome()

@@ -49,6 +49,7 @@ private slots:
     void handlers();
     void bubbleOnlyOnceForAUserCheck();
     void flagKeptAfterAFoundVersionUntilTheNextAutomaticCheck();
+    void requestsWhileBusyAreDropped();
 };
 
 void tst_UpgradeWiring::handlers_data()
@@ -160,6 +161,40 @@ void tst_UpgradeWiring::flagKeptAfterAFoundVersionUntilTheNextAutomaticCheck()
     QCOMPARE(host.checks, 2);
     QVERIFY(!wiring.userRequestedCheck());
     QVERIFY(host.bubbles.isEmpty());
+}
+
+void tst_UpgradeWiring::requestsWhileBusyAreDropped()
+{
+    // The plug-in's request can arrive while the check waits for the server, or while the dialog runs.
+    Host host;
+    host.isNeedUpdate = true;
+    host.newVersion = QStringLiteral("V3.1.3.0");
+    UpgradeWiring* self = nullptr;
+    UpgradeWiring::Hooks hooks = host.hooks(&self);
+    const auto check = hooks.checkForUpdate;
+    hooks.checkForUpdate = [&self, check] {
+        self->onShowInquiry();
+        check();
+    };
+    const auto dialog = hooks.execDialog;
+    hooks.execDialog = [&self, dialog] {
+        self->onShowInquiry();
+        self->onCheckRequested();
+        return dialog();
+    };
+    UpgradeWiring wiring(hooks);
+    self = &wiring;
+
+    wiring.onCheckRequested();
+    QCOMPARE(host.checks, 1);
+    QCOMPARE(host.dialogs, 1);
+    QVERIFY(wiring.userRequestedCheck());
+
+    // Once it is over, requests are served again.
+    host.isNeedUpdate = false;
+    wiring.onCheckRequested();
+    QCOMPARE(host.checks, 2);
+    QCOMPARE(host.bubbles.size(), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_UpgradeWiring)

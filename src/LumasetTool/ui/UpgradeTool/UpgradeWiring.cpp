@@ -1,6 +1,7 @@
 #include "UpgradeWiring.h"
 
 #include <QObject>
+#include <QScopeGuard>
 
 namespace {
 const QString kEmptyVersion = QStringLiteral("V");
@@ -38,14 +39,23 @@ void UpgradeWiring::onUpdateCheckOver(bool isNeedUpdate)
 
 void UpgradeWiring::onShowInquiry()
 {
-    if (m_hooks.versionType() != 0 || m_hooks.noPrompt())
+    if (m_busy || m_hooks.versionType() != 0 || m_hooks.noPrompt())
         return;
     m_userRequestedCheck = false;
-    m_hooks.checkForUpdate();
+    runCheck();
 }
 
 void UpgradeWiring::onCheckRequested()
 {
+    if (m_busy)
+        return;
     m_userRequestedCheck = true;
+    runCheck();
+}
+
+void UpgradeWiring::runCheck()
+{
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
     m_hooks.checkForUpdate();
 }

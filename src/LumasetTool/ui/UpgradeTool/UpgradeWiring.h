@@ -39,6 +39,10 @@ public:
     bool userRequestedCheck() const { return m_userRequestedCheck; }
 
 private:
+    void runCheck();
+
     Hooks m_hooks;
     bool m_userRequestedCheck = false;
+    // The check, the dialog and the download process events; a request that arrives meanwhile is dropped.
+    bool m_busy = false;
 };
