@@ -1,5 +1,5 @@
 #include "UpgradeLog.h"
 
 namespace upgrade {
-Q_LOGGING_CATEGORY(lcUpgrade, "upgrade")
+Q_LOGGING_CATEGORY(lcUpgrade, "upgrade", QtInfoMsg)
 }
