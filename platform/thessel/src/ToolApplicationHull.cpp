@@ -66,13 +66,8 @@ bool ToolApplicationHull::startApp()
         return true;
     if (!QCoreApplication::instance()) {
         ownedApplication = new QApplication(m_argc, m_argv);
-        // Registered after the application exists, so it runs before Qt's own statics created with it
-        // are torn down, and after every static (e.g. a UI singleton) first used later than this.
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            std::atexit(&ToolApplicationHull::deleteOwnedApplication);
-        }
+        // For a run that ends without distory() (refused, or nothing to show): few Qt statics exist by then.
+        std::atexit(&ToolApplicationHull::deleteOwnedApplication);
     }
     if (!m_appName.isEmpty())
         QCoreApplication::setApplicationName(m_appName);
@@ -143,6 +138,10 @@ void ToolApplicationHull::distory()
     }
     m_lock.reset();
     m_started = false;
+    // Exit handlers run in reverse order of registration. Registered now, after the event loop, this one runs
+    // first at exit: after main()'s windows are gone, before the Qt statics the run created are torn down.
+    if (ownedApplication)
+        std::atexit(&ToolApplicationHull::deleteOwnedApplication);
 }
 
 QApplication* ToolApplicationHull::application() const

@@ -26,8 +26,8 @@ namespace quill {
 //  - refuses (returns false) while another process of this user runs the same application: it holds a
 //    lock file "<name>.lock" in the user's runtime folder (QStandardPaths::RuntimeLocation, i.e.
 //    $XDG_RUNTIME_DIR on Linux). A lock left by a crashed process is taken over.
-// The hull deletes the application object it created when the process exits, after every static
-// object created later (such as UI singletons) has gone.
+// The hull deletes the application object it created when the process exits: first thing at exit when
+// distory() was called (main()'s windows are gone by then), otherwise after the statics created later.
 class ToolApplicationHull final
 {
 public:

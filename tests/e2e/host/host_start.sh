@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The host with a plug-in: a frameless 1280 x 800 window titled "Corvane", centred by the plug-in widget's size;
+# the two custom title-bar buttons reach the plug-in. A screenshot goes to $CORVANE_E2E_SHOTS when it is set.
+set -u
+source "$CORVANE_E2E_LIB/common.sh"
+source "$(dirname "$0")/host_lib.sh"
+make_sandbox
+
+[ -x "${CORVANE_BIN_DIR:?}/Corvane" ] || fail "no host at $CORVANE_BIN_DIR/Corvane"
+
+# First the sample plug-in, as a user would run it.
+"$CORVANE_BIN_DIR/Corvane" >"$SANDBOX/host.log" 2>&1 &
+pid=$!
+win=$(wait_window "$pid" 30) || fail "the host showed no window"
+[ "$(xdotool getwindowname "$win")" = "Corvane" ] || fail "window title is '$(xdotool getwindowname "$win")'"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "${WIDTH}x$HEIGHT" = "1280x800" ] || fail "window is ${WIDTH}x$HEIGHT, not 1280x800"
+# The window is shown at its minimum 1024 x 720 before it is placed, so the plug-in widget is then
+# 1024 x 686 (below the 34 px title bar): x = (1920 - 1024) / 2, y = (1080 - 686) / 2.
+[ "$X,$Y" = "448,197" ] || fail "window at $X,$Y, not 448,197"
+# Motif hints: flags, functions, decorations, ...; a frameless window asks for decorations 0.
+hints=$(xprop -id "$win" _MOTIF_WM_HINTS)
+decorations=$(echo "$hints" | sed -n 's/.*= *\([^,]*\), *[^,]*, *\([^,]*\),.*/\1 \2/p')
+[ "$decorations" = "0x2 0x0" ] || fail "the window is not frameless: $hints"
+[ -n "${CORVANE_E2E_SHOTS:-}" ] && import -window root "$CORVANE_E2E_SHOTS/host-start.png"
+note "sample plug-in: frameless 1280x800 window 'Corvane' at 448,197"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+# Then a plug-in that records the host's calls: the title-bar buttons reach it.
+install_copy "$SANDBOX/app" recording
+export CORVANE_FIXTURE_LOG="$SANDBOX/calls.log"
+"$SANDBOX/app/Corvane" >"$SANDBOX/host2.log" 2>&1 &
+pid=$!
+win=$(wait_window "$pid" 30) || fail "the host with the recording plug-in showed no window"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+xdotool mousemove --sync "$(title_button_x "$X" "$WIDTH" 5)" $((Y + 17)) click 1
+xdotool mousemove --sync "$(title_button_x "$X" "$WIDTH" 4)" $((Y + 17)) click 1
+for _ in $(seq 1 50); do
+    [ "$(grep -c . "$CORVANE_FIXTURE_LOG" 2>/dev/null)" -ge 5 ] && break
+    sleep 0.1
+done
+expected=$(printf '%s\n' setAlarmTipCallback setShowInquiryCallback getWidget fixUpgrade setUpgradeTime)
+[ "$(cat "$CORVANE_FIXTURE_LOG")" = "$expected" ] || fail "the plug-in saw: $(tr '\n' ' ' <"$CORVANE_FIXTURE_LOG")"
+note "the plug-in saw its callbacks, the widget request and both title-bar commands in order"
+kill "$pid"
+wait "$pid" 2>/dev/null
+exit 0
