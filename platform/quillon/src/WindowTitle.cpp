@@ -124,14 +124,14 @@ void WindowTitle::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
-void WindowTitle::changeEvent(QEvent* event)
+bool WindowTitle::event(QEvent* event)
 {
     // The window forwards its icon changes here, so the title bar shows the current window icon.
     if (event->type() == QEvent::WindowIconChange) {
         const QIcon icon = window()->windowIcon();
         m_iconLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(IconSize, IconSize));
     }
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 } // namespace quillui

@@ -45,7 +45,7 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QToolButton* makeStandardButton(const char* objectName, const QString& glyph);
