@@ -8,7 +8,9 @@ build_pkgs=(cmake make g++ pkg-config qtbase5-dev libqt5svg5-dev qttools5-dev qt
 # and a font with Chinese glyphs so that the Chinese texts render.
 gui_pkgs=(xvfb xauth x11-utils openbox xdotool imagemagick fonts-dejavu-core fonts-wqy-microhei)
 # chattr for the locked-file removal case.
-test_pkgs=(e2fsprogs)
+# clang with its runtime libraries for the libFuzzer targets (fuzz/run.sh); the mingw-w64 compiler and wine for
+# the Windows process walk built as a Windows program and run under wine (tests/windows).
+test_pkgs=(e2fsprogs clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine)
 
 case "${1:-}" in
     run)  wanted=("${build_pkgs[@]}" "${gui_pkgs[@]}") ;;

@@ -31,7 +31,8 @@ QList<QTranslator *> Application::installTranslations(const QString &folder)
     if (names.isEmpty())
         qCDebug(lcUninstallerUi) << "no translations in" << QDir::toNativeSeparators(folder);
     for (const QString &name : names) {
-        auto *translator = new QTranslator;
+        // Owned by the application object, so that the translators go with it at exit.
+        auto *translator = new QTranslator(QCoreApplication::instance());
         if (!translator->load(name, folder, QString(), QString()))
             qCWarning(lcUninstallerUi) << "cannot load translation" << QDir::toNativeSeparators(dir.filePath(name));
         QCoreApplication::installTranslator(translator);
