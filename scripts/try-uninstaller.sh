@@ -5,6 +5,7 @@
 # desktop all point into the sandbox, so nothing outside it can be touched.
 #
 #   scripts/try-uninstaller.sh                 build if needed, lay out, run, show what is left
+#                                              (TRY_EXTRA_FILES=N: N more files, for a removal slow enough to watch)
 #   scripts/try-uninstaller.sh --layout DIR    only lay out a sandbox in the empty folder DIR, whose HOME,
 #                                              XDG_DATA_HOME, CORVANE_REGISTRY_ROOT and CORVANE_PUBLIC_DESKTOP
 #                                              the caller has already pointed into DIR (the tests do this)
@@ -60,6 +61,11 @@ EOF
     echo "manual" > "$install/Standard/Bp/En/manual.pdf"
     echo "qm" > "$install/translations/LumasetTool_en.qm"
     echo "canary" > "$dir/Program Files/Keep.txt"
+    # TRY_EXTRA_FILES=N adds N small files to the installation, so that the removal lasts long enough to watch.
+    if [ "${TRY_EXTRA_FILES:-0}" -gt 0 ]; then
+        mkdir -p "$install/data"
+        (cd "$install/data" && seq -f "item%06g.dat" 1 "$TRY_EXTRA_FILES" | xargs touch)
+    fi
 
     local key_dir
     key_dir="$CORVANE_REGISTRY_ROOT/$(uninstall_root)"
@@ -101,7 +107,7 @@ export CORVANE_PUBLIC_DESKTOP="$sandbox/public-desktop"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 layout "$sandbox"
 echo "try-uninstaller: sandbox in $sandbox"
-echo "--- before:"; (cd "$sandbox" && find . -path ./program -prune -o -type f -print | sort)
+echo "--- before:"; (cd "$sandbox" && find . -path ./program -prune -o -path "./Program Files/Corvane/data" -prune -o -type f -print | sort)
 
 rc=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -114,16 +120,22 @@ else
         for _ in $(seq 1 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
         "$1/program/uninstaller" &
         pid=$!
-        window() { for _ in $(seq 1 100); do w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
-        if q=$(window "Information"); then
+        # The first window is the question, whatever the language; the title of the main window starts with the product name.
+        first() { for _ in $(seq 1 100); do w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
+        named() { for _ in $(seq 1 100); do w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done; return 1; }
+        if q=$(first); then
             sleep 0.5; import -window root "$1/shot-question.png"
             xdotool windowactivate --sync "$q" >/dev/null 2>&1; xdotool key Return
         fi
-        if w=$(window "Uninstaller"); then
-            sleep 1.5; import -window root "$1/shot-completed.png"
+        if w=$(named "^Corvane"); then
+            sleep 0.3; import -window root "$1/shot-removing.png"
+            while [ -e "$1/Program Files/Corvane" ]; do sleep 0.2; done
+            sleep 1; import -window root "$1/shot-completed.png"
             # "Completed" sits at the lower right of the panel.
             eval "$(xdotool getwindowgeometry --shell "$w")"
             xdotool mousemove $((X + 744 - 12 - 36 - 44)) $((Y + 504 - 12 - 24 - 16)) click 1
+        else
+            kill "$pid"
         fi
         wait "$pid"
     ' _ "$sandbox" || rc=$?
