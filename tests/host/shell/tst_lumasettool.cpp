@@ -45,6 +45,7 @@ private slots:
     void initTestCase();
     void init();
     void titleBarAndForm();
+    void metaObjectOrder();
     void twoStartsMakeOneTimer();
     void stopWhileIdleDoesNothing();
     void stopJustAfterTickKeepsHighlight();
@@ -113,6 +114,25 @@ void tst_LumasetTool::titleBarAndForm()
 
     QCOMPARE(window.scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(window.scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+void tst_LumasetTool::metaObjectOrder()
+{
+    // Signals and slots are reached by name and by index (e.g. by style sheets and tools): keep their order.
+    const QMetaObject& meta = LumasetTool::staticMetaObject;
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        methods << QString::fromLatin1(method.methodSignature()) +
+                       (method.methodType() == QMetaMethod::Signal ? QStringLiteral(" signal") : QStringLiteral(" private slot"));
+        if (method.methodType() == QMetaMethod::Slot)
+            QCOMPARE(method.access(), QMetaMethod::Private);
+    }
+    QCOMPARE(methods, (QStringList{
+        QStringLiteral("signalCheckUpdate() signal"), QStringLiteral("signalShowInquiryIfDialog() signal"),
+        QStringLiteral("onFixUpgradeClicked() private slot"), QStringLiteral("onShowAboutDialog() private slot"),
+        QStringLiteral("onUpgradeTimeBtnClicked() private slot"), QStringLiteral("onStartAlarmTip() private slot"),
+        QStringLiteral("onStopAlarmTip() private slot"), QStringLiteral("onClose() private slot")}));
 }
 
 void tst_LumasetTool::twoStartsMakeOneTimer()

@@ -198,6 +198,12 @@ void tst_PluginManager::singletonIsOneInstanceAndCastsByName()
         QCOMPARE(p, one);
 
     QCOMPARE(QByteArray(one->metaObject()->className()), QByteArray("PluginManager"));
+    const QMetaObject& meta = PluginManager::staticMetaObject;
+    QStringList signalNames;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        signalNames << QString::fromLatin1(meta.method(i).methodSignature());
+    QCOMPARE(signalNames, (QStringList{QStringLiteral("signalStartAlarmTip()"), QStringLiteral("signalStopAlarmTip()"),
+                                       QStringLiteral("signalShowInquiryIfDialog()")}));
     void* base = one->qt_metacast("quillui::UiSingleton<PluginManager>");
     QCOMPARE(base, static_cast<void*>(static_cast<quillui::UiSingleton<PluginManager>*>(one)));
 }
