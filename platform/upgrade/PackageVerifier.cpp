@@ -7,9 +7,9 @@
 #include <QDomDocument>
 #include <QFile>
 
-#include <openssl/evp.h>
-
 #include <memory>
+
+#include <openssl/evp.h>
 
 namespace upgrade {
 

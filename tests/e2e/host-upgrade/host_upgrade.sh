@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The plug-in asks for the upgrade check; a loopback update server offers a newer version: the host shows
 # "New version found" with the number, and "No Prompt" rewrites Upgrade.xml at once.
-# Usage: host_upgrade.sh <upgrade_e2e_server>
+# Usage: host_upgrade.sh <upgrade_e2e_server> [en|zh]; in Chinese the Chinese server address is the one asked.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
 server_program=$1
+language=${2:-en}
 [ -x "$server_program" ] || fail "no update server program at $server_program"
 make_sandbox
 
@@ -19,12 +20,21 @@ for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; don
 [ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
 . "$SANDBOX/server.info"
 
+local_address="http://127.0.0.1:$PORT/manifest.json"
+nowhere="https://updates.invalid/manifest.json"
+if [ "$language" = zh ]; then
+    language_code=1 title='^升级$' address_en=$nowhere address_zh=$local_address
+else
+    language_code=0 title='^Upgrade$' address_en=$local_address address_zh=$nowhere
+fi
+printf '<Setup><Language>%s</Language><VersionType>0</VersionType></Setup>\n' "$language_code" > "$app/setup.xml"
+
 settings="$app/Upgrade.xml"
 cat > "$settings" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <Upgrade>
-    <ServerAddressEn><Value>http://127.0.0.1:$PORT/manifest.json</Value></ServerAddressEn>
-    <ServerAddressZh><Value>https://updates.invalid/zh/manifest.json</Value></ServerAddressZh>
+    <ServerAddressEn><Value>$address_en</Value></ServerAddressEn>
+    <ServerAddressZh><Value>$address_zh</Value></ServerAddressZh>
     <Prompt><Value>1</Value></Prompt>
     <UpdatePublicKey><Value>$KEY</Value></UpdatePublicKey>
 </Upgrade>
@@ -41,20 +51,20 @@ xdotool windowactivate --sync "$main" >/dev/null 2>&1
 # The sample plug-in's "Ask the host for the upgrade check" button, at its place in the 1280 x 800 window.
 ask_x=180 ask_y=276
 xdotool mousemove --window "$main" $ask_x $ask_y click 1
-dialog=$(wait_window_named '^Upgrade$' 20) || fail "no \"New version found\" dialog after the plug-in asked for the check"
+dialog=$(wait_window_named "$title" 20) || fail "no \"New version found\" dialog after the plug-in asked for the check"
 note "dialog $dialog after $(requests) request(s)"
-grep -q '^/manifest.json?app=lumaset&version=3.1.2.50&language=0&versionType=0$' "$SANDBOX/requests.log" \
+grep -q "^/manifest.json?app=lumaset&version=3.1.2.50&language=$language_code&versionType=0\$" "$SANDBOX/requests.log" \
     || fail "the check did not ask for lumaset 3.1.2.50: $(cat "$SANDBOX/requests.log")"
 [ "$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p')" = "420x198" ] || fail "the dialog is not 420 x 198"
-[ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/host-upgrade-dialog.png"
+[ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/host-upgrade-$language-dialog.png"
 
 # "No Prompt" writes the file at once, while the dialog is still open; the key stays.
 xdotool mousemove --window "$dialog" 20 131 click 1
 for _ in $(seq 1 50); do [ "$(prompt_value)" = "0" ] && break; sleep 0.1; done
 [ "$(prompt_value)" = "0" ] || fail "checking No Prompt did not write Prompt 0: $(cat "$settings")"
 grep -q "<Value>$KEY</Value>" "$settings" || fail "saving lost the update key"
-grep -q "127.0.0.1:$PORT/manifest.json" "$settings" || fail "saving lost the server address"
-[ -n "${SCREENSHOT_DIR:-}" ] && import -window "$dialog" "$SCREENSHOT_DIR/host-upgrade-noprompt.png"
+grep -q "$local_address" "$settings" || fail "saving lost the server address"
+[ -n "${SCREENSHOT_DIR:-}" ] && import -window "$dialog" "$SCREENSHOT_DIR/host-upgrade-$language-noprompt.png"
 xdotool mousemove --window "$dialog" 20 131 click 1
 for _ in $(seq 1 50); do [ "$(prompt_value)" = "1" ] && break; sleep 0.1; done
 [ "$(prompt_value)" = "1" ] || fail "unchecking No Prompt did not write Prompt 1"
@@ -64,8 +74,8 @@ for _ in $(seq 1 50); do [ "$(prompt_value)" = "0" ] && break; sleep 0.1; done
 
 # Cancel closes the dialog without a download.
 key "$dialog" Escape
-for _ in $(seq 1 50); do xdotool search --onlyvisible --name '^Upgrade$' >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name '^Upgrade$' >/dev/null 2>&1 && fail "the dialog did not close on Escape"
+for _ in $(seq 1 50); do xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && fail "the dialog did not close on Escape"
 grep -q '/package.bin' "$SANDBOX/requests.log" && fail "a package was downloaded although the user cancelled"
 
 # With "No Prompt" on, the plug-in's next request starts no check at all.
