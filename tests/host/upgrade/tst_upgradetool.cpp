@@ -92,7 +92,7 @@ private slots:
     void partiallyCheckedWritesNothing();
     void toggleWithoutAFileHoldsForTheRun();
     void checkReportsTheOutcome();
-    void upgradeStartsOnlyTheVerifiedPackage();
+    void upgradeStartsTheVerifiedPackage();
 
 private:
     void writeSettings(const QByteArray& xml);
@@ -110,6 +110,11 @@ void tst_UpgradeTool::initTestCase()
     QVERIFY(m_signer.isValid());
     quillui::SetTargetPath(m_dir.path());
     QCOMPARE(quillui::GetTargetPathFile(QStringLiteral("Upgrade.xml")), settingsFile());
+    // Downloads land in QDir::tempPath(); keep them inside the test's folder.
+    const QString downloads = m_dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(downloads));
+    qputenv("TMPDIR", QFile::encodeName(downloads));
+    QCOMPARE(QDir::tempPath(), downloads);
 }
 
 void tst_UpgradeTool::init()
@@ -286,7 +291,7 @@ void tst_UpgradeTool::checkReportsTheOutcome()
     QCOMPARE(versionLabel->text(), QStringLiteral("V3.1.3.0"));
 }
 
-void tst_UpgradeTool::upgradeStartsOnlyTheVerifiedPackage()
+void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()
 {
     const QByteArray package(5000, 'p');
     LoopbackHttpServer::Response packageResponse;
@@ -307,6 +312,7 @@ void tst_UpgradeTool::upgradeStartsOnlyTheVerifiedPackage()
 
     QCOMPARE(catcher.urls.size(), 1);
     QFile started(catcher.urls.first().toLocalFile());
+    QVERIFY(started.fileName().startsWith(QDir::tempPath() + QLatin1Char('/')));
     QVERIFY(started.open(QIODevice::ReadOnly));
     QCOMPARE(started.readAll(), package);
     started.close();
