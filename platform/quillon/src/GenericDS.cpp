@@ -41,13 +41,22 @@ bool GenericDS::SaveXML(const QString& path) const
 {
     if (m_element.isNull())
         return false;
+    // Qt reads some text it cannot write back: a reference to U+10FFFF comes out as U+FFFF, which no parser
+    // accepts, and a legacy encoding declared by the file may not encode what it decoded. Never replace a
+    // settings file with one that would not read back as the same tree.
+    const QByteArray content = m_document.toByteArray(4);
+    QDomDocument readBack;
+    if (!readBack.setContent(content) || readBack.toByteArray(4) != content) {
+        qCWarning(lcQuillon) << "not saved, the tree would not read back:" << QDir::toNativeSeparators(path);
+        return false;
+    }
     // Writing through a temporary file keeps the old settings intact if the write fails half-way.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qCDebug(lcQuillon) << "cannot write" << QDir::toNativeSeparators(path) << file.errorString();
         return false;
     }
-    file.write(m_document.toByteArray(4));
+    file.write(content);
     return file.commit();
 }
 

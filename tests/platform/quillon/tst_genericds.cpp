@@ -32,6 +32,8 @@ private slots:
     void missingChildIsNullHandle();
     void unreadableFiles_data();
     void unreadableFiles();
+    void saveNeverWritesAFileThatReadsBackDifferently_data();
+    void saveNeverWritesAFileThatReadsBackDifferently();
 };
 
 void tst_GenericDS::readsNestedValues()
@@ -123,6 +125,50 @@ void tst_GenericDS::unreadableFiles()
     QVERIFY(root.GetChildByName(QStringLiteral("Prompt")).isNull());
     QVERIFY(!root.SaveXML(dir.filePath(QStringLiteral("out.xml"))));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.xml"))));
+}
+
+// Qt reads some text it cannot write back as it was (a reference to U+10FFFF comes out as U+FFFF, which makes the
+// file unparsable; a declared legacy encoding may not encode what it decoded): the save must refuse and leave the
+// file as it was rather than lose or garble its entries.
+void tst_GenericDS::saveNeverWritesAFileThatReadsBackDifferently_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("entry");
+
+    QTest::newRow("reference to U+10FFFF")
+        << QByteArray("<Upgrade><UpdatePublicKey><Value>MCow&#x10FFFF;EA</Value></UpdatePublicKey>"
+                      "<ServerAddressEn><Value>https://en.example.com/check</Value></ServerAddressEn>"
+                      "<Prompt><Value>1</Value></Prompt></Upgrade>")
+        << QStringLiteral("ServerAddressEn");
+    QTest::newRow("CP949 that does not encode back")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"CP949\"?><Upgrade><ServerAddressZh><Value>https://"
+                      "\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95/m.json</Value></ServerAddressZh>"
+                      "<Prompt><Value>1</Value></Prompt></Upgrade>")
+        << QStringLiteral("ServerAddressZh");
+}
+
+void tst_GenericDS::saveNeverWritesAFileThatReadsBackDifferently()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, entry);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    QVERIFY(writeFile(path, content));
+
+    quillui::GenericDS root;
+    QVERIFY(root.loadXML(path));
+    const QString value = root.GetChildByName(entry).GetChildByName(QStringLiteral("Value")).GetValue();
+    QVERIFY(!value.isEmpty());
+    QVERIFY(root.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value")).SetValue(QStringLiteral("0")));
+    QVERIFY(!root.SaveXML(path));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    quillui::GenericDS again;
+    QVERIFY(again.loadXML(path));
+    QCOMPARE(again.GetChildByName(entry).GetChildByName(QStringLiteral("Value")).GetValue(), value);
 }
 
 QTEST_GUILESS_MAIN(tst_GenericDS)

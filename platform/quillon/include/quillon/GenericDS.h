@@ -17,7 +17,8 @@ public:
 
     // Replaces the tree with the file's; false (and an empty tree) when it cannot be read or parsed.
     bool loadXML(const QString& path);
-    // Writes the whole tree atomically; false when the handle is null or the file cannot be written.
+    // Writes the whole tree atomically; false when the handle is null, the file cannot be written, or the tree
+    // would not read back (the file is then left as it was).
     bool SaveXML(const QString& path) const;
 
     // A null handle: not loaded, or returned for a missing child. Every operation on it is a no-op.
