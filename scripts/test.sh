@@ -1,9 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test, in three passes:
+#   1. the normal build (BUILD_DIR, default build/): every CTest test;
+#   2. the sanitizer build (BUILD_DIR-asan: ASan, LSan, UBSan): the same tests, whole-program runs included,
+#      any sanitizer report failing the run;
+#   3. the short fuzz pass (BUILD_DIR-fuzz, clang): each fuzz target for FUZZ_RUNS runs (default 20000).
+# CORVANE_TEST_PASSES picks passes, e.g. CORVANE_TEST_PASSES=normal for a quick check; default: all three.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" test
 build_dir=${BUILD_DIR:-$here/build}
-BUILD_DIR=$build_dir "$here/scripts/build.sh"
-cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)"
+passes=",${CORVANE_TEST_PASSES:-normal,asan,fuzz},"
+jobs=$(nproc)
+
+pass_start() { echo "== test.sh: $1"; SECONDS=0; }
+pass_end() { echo "== test.sh: $1 passed in ${SECONDS}s"; }
+
+if [[ $passes == *,normal,* ]]; then
+    pass_start "normal build in $build_dir"
+    BUILD_DIR=$build_dir "$here/scripts/build.sh"
+    (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
+    pass_end "normal build"
+fi
+
+if [[ $passes == *,asan,* ]]; then
+    pass_start "sanitizer build in $build_dir-asan"
+    BUILD_DIR=$build_dir-asan "$here/scripts/build.sh" -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF
+    (
+        source "$here/scripts/sanitizers/env.sh"
+        cd "$build_dir-asan" && ctest --output-on-failure -j "$jobs"
+    )
+    pass_end "sanitizer build"
+fi
+
+if [[ $passes == *,fuzz,* ]]; then
+    pass_start "short fuzz pass in $build_dir-fuzz"
+    BUILD_DIR=$build_dir-fuzz bash "$here/fuzz/run.sh" "${FUZZ_RUNS:-20000}"
+    pass_end "short fuzz pass"
+fi

@@ -1,0 +1,68 @@
+// Arbitrary bytes as "AppConfig.xml": the description reader must never crash, and what it hands on must keep
+// the promises the removal relies on.
+#include "FuzzInputFile.h"
+
+#include "AppConfig.h"
+#include "SafeRemoval.h"
+#include "XmlNode.h"
+
+#include <QDir>
+
+#include <cstdlib>
+
+namespace {
+const FuzzInputFile &input()
+{
+    static const FuzzInputFile file(QStringLiteral("AppConfig.xml"));
+    return file;
+}
+
+// A broken promise is a finding like a crash: abort, so that libFuzzer keeps the input.
+void expect(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool endsWith(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A shortcut name the guard lets through names a file directly inside the folder, never elsewhere.
+void checkShortcutName(const QString &name)
+{
+    if (!appinstaller::SafeRemoval::isPlainName(name))
+        return;
+    const QString folder = QStringLiteral("/sandbox/Desktop");
+    const QString target = QDir::cleanPath(folder + QLatin1Char('/') + name + QStringLiteral(".lnk"));
+    expect(target.startsWith(folder + QLatin1Char('/')));
+    expect(target.indexOf(QLatin1Char('/'), folder.size() + 1) < 0);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString path = input().write(data, size);
+
+    const AppConfig config(path);
+    // The file exists, so the defaults apply: a name, and an install path that ends with it.
+    expect(!config.softwareNameEN().empty());
+    expect(endsWith(config.installPath(), config.softwareNameEN()));
+    checkShortcutName(QString::fromStdString(config.softwareNameEN()));
+    checkShortcutName(QString::fromLocal8Bit(config.softwareNameCH().c_str()));
+    for (const AppConfig::Component &component : config.components())
+        checkShortcutName(component.name);
+
+    XmlNode root;
+    expect(root.load(path));
+    const int count = root.childCount();
+    for (int i = 0; i < count && i < 64; ++i) {
+        const XmlNode child = root.childAt(i);
+        expect(!child.isNull());
+        child.text();
+        child.child(QStringLiteral("Name")).text();
+    }
+    expect(root.childAt(count).isNull());
+    return 0;
+}

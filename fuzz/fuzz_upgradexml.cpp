@@ -1,0 +1,66 @@
+// Arbitrary bytes as Upgrade.xml: read as the upgrade checker reads it, then rewritten as it does when "No Prompt"
+// changes. Reading must never crash, and the rewrite must keep every other setting readable as it was.
+#include "FuzzInputFile.h"
+
+#include "UpgradeSettings.h"
+
+#include <quillon/GenericDS.h>
+
+#include <QFile>
+
+#include <cstdlib>
+
+namespace {
+const FuzzInputFile &input()
+{
+    static const FuzzInputFile file(QStringLiteral("Upgrade.xml"));
+    return file;
+}
+
+void expect(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+QString entry(const quillui::GenericDS &root, const QString &name)
+{
+    return root.GetChildByName(name).GetChildByName(QStringLiteral("Value")).GetValue();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString path = input().write(data, size);
+    quillui::GenericDS root;
+    if (!root.loadXML(path)) {
+        expect(root.isNull());
+        expect(UpgradeSettings::serverAddress(root, 0).isEmpty());
+        return 0;
+    }
+    const QString english = UpgradeSettings::serverAddress(root, 0);
+    const QString chinese = UpgradeSettings::serverAddress(root, 1);
+    expect(UpgradeSettings::serverAddress(root, 2).isEmpty());
+    const bool noPrompt = UpgradeSettings::noPrompt(root);
+    const QString key = entry(root, QStringLiteral("UpdatePublicKey"));
+
+    quillui::GenericDS value = root.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value"));
+    if (value.isNull())
+        return 0;
+    value.SetValue(noPrompt ? QStringLiteral("1") : QStringLiteral("0"));
+    // Saved over the file it came from, as the checker does.
+    if (!root.SaveXML(path)) {
+        // A refused save leaves the file exactly as it was.
+        QFile file(path);
+        expect(file.open(QIODevice::ReadOnly));
+        expect(file.readAll() == QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size)));
+        return 0;
+    }
+
+    quillui::GenericDS again;
+    expect(again.loadXML(path));
+    expect(UpgradeSettings::serverAddress(again, 0) == english);
+    expect(UpgradeSettings::serverAddress(again, 1) == chinese);
+    expect(entry(again, QStringLiteral("UpdatePublicKey")) == key);
+    return 0;
+}
