@@ -57,9 +57,4 @@ void CFancyTitle::mouseDoubleClickEvent(QMouseEvent *event)
     CFrame::mouseDoubleClickEvent(event);
 }
 
-void CFancyTitle::resizeEvent(QResizeEvent *event)
-{
-    CFrame::resizeEvent(event);
-}
-
 } // namespace Orvix

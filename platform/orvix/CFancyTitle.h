@@ -23,7 +23,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     // Maximises or restores a resizable window; a window of fixed size stays as it is.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool m_bDragging = false;

@@ -20,7 +20,10 @@ host_pid=""
 # A name of its own, so that a client program started elsewhere on this machine cannot decide the case.
 client="Corvane-e2e-$$"
 trap '[ -n "$host_pid" ] && { kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/dev/null; }; rm -rf "$SANDBOX"' EXIT
-TRY_PROGRAM_NAME=$client BUILD_DIR=$(dirname "$CORVANE_BIN_DIR") bash "$repo/scripts/try-uninstaller.sh" --layout "$SANDBOX" \
+# The confirmed removal gets enough files to last while the window is watched.
+extra=0
+[ "$case_name" = confirm ] && extra=50000
+TRY_EXTRA_FILES=$extra TRY_PROGRAM_NAME=$client BUILD_DIR=$(dirname "$CORVANE_BIN_DIR") bash "$repo/scripts/try-uninstaller.sh" --layout "$SANDBOX" \
     || fail "could not lay out the sandbox installation"
 
 install_dir="$SANDBOX/Program Files/Corvane"
@@ -30,7 +33,8 @@ registration="$registry_dir/{7D2C1E0B-4A5F-4E31-9B6C-0F3A9D8E5C21}.ini"
 
 # Everything in the sandbox with its content, leaving out the caches and run-time files a Qt program may write.
 snapshot() {
-    (cd "$SANDBOX" && find . \( -path ./home/.cache -o -path ./home/.config -o -path ./run \) -prune -o -print \
+    (cd "$SANDBOX" && find . \( -path ./home/.cache -o -path ./home/.config -o -path ./run \
+            -o -path "./Program Files/Corvane/data" \) -prune -o -print \
         | sort | while IFS= read -r p; do
             if [ -f "$p" ]; then echo "$p $(md5sum < "$p" | cut -c1-32)"; else echo "$p"; fi
         done)
@@ -100,6 +104,8 @@ case "$case_name" in
         xdotool search --onlyvisible --name "Corvane Uninstaller" >/dev/null 2>&1 && fail "main window before the answer"
         key "$w" Return
         main=$(wait_window_named "Corvane Uninstaller" 10) || fail "the main window did not appear"
+        # The window is up while the removal still runs, so it shows the installing page.
+        [ -e "$registration" ] || fail "the removal had ended before the window showed"
         eval "$(xdotool getwindowgeometry --shell "$main")"
         [ "$WIDTH" -eq 744 ] && [ "$HEIGHT" -eq 504 ] || fail "main window is ${WIDTH}x${HEIGHT}"
         for _ in $(seq 1 100); do [ -e "$registration" ] || break; sleep 0.1; done
