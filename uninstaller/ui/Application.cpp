@@ -33,7 +33,9 @@ QList<QTranslator *> Application::installTranslations(const QString &folder)
     for (const QString &name : names) {
         // Owned by the application object, so that the translators go with it at exit.
         auto *translator = new QTranslator(QCoreApplication::instance());
-        if (!translator->load(name, folder, QString(), QString()))
+        // Empty, not null: a null delimiter or suffix would let Qt try other file names than the listed one.
+        const QString none(QLatin1String(""));
+        if (!translator->load(name, folder, none, none))
             qCWarning(lcUninstallerUi) << "cannot load translation" << QDir::toNativeSeparators(dir.filePath(name));
         QCoreApplication::installTranslator(translator);
         installed.append(translator);
