@@ -13,9 +13,12 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStringList>
+#include <QVector>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace appinstaller {
@@ -129,6 +132,45 @@ QStringList protectedFolders()
     return folders;
 }
 
+// Removes files listed in one folder. Elsewhere than on Windows it goes through the folder's own handle, so that
+// the kernel does not walk the whole path again for each of thousands of files.
+class ListedFolder final
+{
+public:
+    explicit ListedFolder(const QString &path)
+#ifndef Q_OS_WIN
+        : m_handle(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+#endif
+    {
+    }
+    ~ListedFolder()
+    {
+#ifndef Q_OS_WIN
+        if (m_handle >= 0)
+            ::close(m_handle);
+#endif
+    }
+    ListedFolder(const ListedFolder &) = delete;
+    ListedFolder &operator=(const ListedFolder &) = delete;
+
+    // filePath is an entry of this folder as its listing gave it.
+    bool removeFile(const QString &filePath) const
+    {
+#ifndef Q_OS_WIN
+        if (m_handle >= 0) {
+            const QByteArray name = QFile::encodeName(filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1));
+            return ::unlinkat(m_handle, name.constData(), 0) == 0;
+        }
+#endif
+        return QFile::remove(filePath);
+    }
+
+private:
+#ifndef Q_OS_WIN
+    int m_handle = -1;
+#endif
+};
+
 bool removeEntry(const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
@@ -148,12 +190,22 @@ bool removeEntry(const QString &path)
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         // Listed first: removing while iterating could skip entries.
         QStringList children;
+        QVector<bool> plainEntries;
         QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext())
+        while (it.hasNext()) {
             children.append(it.next());
+            // The listing already tells files and links apart (no further look at the disk): removing one is
+            // a single unlink, which never follows a link. Only folders get the full check above.
+            const QFileInfo child = it.fileInfo();
+            plainEntries.append(child.isSymLink() || child.isFile());
+        }
+        const ListedFolder folder(path);
         bool removedAll = true;
-        for (const QString &child : qAsConst(children))
-            removedAll = removeEntry(child) && removedAll;
+        for (int i = 0; i < children.size(); ++i) {
+            if (plainEntries.at(i) && folder.removeFile(children.at(i)))
+                continue;
+            removedAll = removeEntry(children.at(i)) && removedAll;
+        }
         if (!QDir().rmdir(path)) {
             qCWarning(lcUninstallerEngine) << "Could not remove folder" << native;
             return false;
