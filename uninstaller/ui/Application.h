@@ -21,7 +21,7 @@ public:
     // "*_zh.qm" for any Chinese locale, whatever its script or country; "*_en.qm" for every other language.
     static QString translationPattern(const QLocale &locale);
     // Loads and installs every file of folder that matches the default locale's pattern, in listing order.
-    // The translators belong to the application object and stay installed; they are returned for callers that need them.
+    // The translators belong to the application object and stay installed; they are returned for tests.
     static QList<QTranslator *> installTranslations(const QString &folder);
 
 public slots:

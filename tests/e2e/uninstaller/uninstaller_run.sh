@@ -7,6 +7,8 @@
 #   decline-close   ... with a click on its title bar's close button
 #   confirm         the question is confirmed: the removal runs to the completed page, "Completed" ends it with 0;
 #                   everything of the installation is gone and everything else is still there
+#   close-while-removing  the title bar's close button is clicked while the removal runs: the window stays until
+#                   the removal has ended, then closes by itself with 0, the removal complete
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
 case_name=${1:?case}
@@ -23,6 +25,7 @@ trap '[ -n "$host_pid" ] && { kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/
 # The confirmed removal gets enough files to last while the window is watched.
 extra=0
 [ "$case_name" = confirm ] && extra=50000
+[ "$case_name" = close-while-removing ] && extra=200000
 TRY_EXTRA_FILES=$extra TRY_PROGRAM_NAME=$client BUILD_DIR=$(dirname "$CORVANE_BIN_DIR") bash "$repo/scripts/try-uninstaller.sh" --layout "$SANDBOX" \
     || fail "could not lay out the sandbox installation"
 
@@ -130,6 +133,27 @@ case "$case_name" in
             -e '^./home/.local/share/applications/Corvane' -e '{7D2C1E0B-')
         [ "$(snapshot)" = "$expected" ] || { diff <(echo "$expected") <(snapshot) >&2; fail "more than the installation changed"; }
         echo "$before" | grep -q 'Keep.txt' || fail "the canaries were not laid out"
+        ;;
+    close-while-removing)
+        [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
+        key "$w" Return
+        main=$(wait_window_named "Corvane Uninstaller" 10) || fail "the main window did not appear"
+        [ -e "$install_dir" ] || fail "the removal had ended before the window showed"
+        eval "$(xdotool getwindowgeometry --shell "$main")"
+        panel_click "$main" $((WIDTH - 12 - 16 - 12)) $((12 + 16 + 12))
+        sleep 0.3
+        if [ -e "$registration" ]; then
+            kill -0 "$pid" 2>/dev/null || fail "the program ended while the removal ran"
+            xdotool search --onlyvisible --name "Corvane Uninstaller" >/dev/null || fail "the window closed during the removal"
+        else
+            note "the removal ended before the close request could be checked"
+        fi
+        wait_exit "$pid" 120
+        [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE, expected 0"
+        for gone in "$install_dir" "$HOME/Desktop/Corvane.lnk" "$XDG_DATA_HOME/applications/Corvane" "$registration"; do
+            [ -e "$gone" ] && fail "still there: $gone"
+        done
+        [ -e "$SANDBOX/Program Files/Keep.txt" ] || fail "a canary was removed"
         ;;
     *) fail "unknown case $case_name" ;;
 esac
