@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the Qt-free process walk and the Windows resources of both programs with mingw-w64 and runs them under
+# wine, in a wine prefix of its own that is removed afterwards. Exits 77 (skipped) when mingw-w64 or wine is
+# missing. Usage: run_under_wine.sh <source tree> <work folder>
+set -u
+repo=${1:?source tree}
+work=${2:?work folder}
+here=$(cd "$(dirname "$0")" && pwd)
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cxx=x86_64-w64-mingw32-g++
+windres=x86_64-w64-mingw32-windres
+command -v "$cxx" >/dev/null || skip "$cxx is not installed (Debian package g++-mingw-w64-x86-64)"
+command -v "$windres" >/dev/null || skip "$windres is not installed (Debian package binutils-mingw-w64-x86-64)"
+command -v wine >/dev/null || skip "wine is not installed (Debian package wine)"
+
+rm -rf "$work" && mkdir -p "$work" || fail "no work folder $work"
+flags=(-std=c++17 -static -O1 -Wall -Wextra -Werror)
+"$cxx" "${flags[@]}" -I"$repo/platform/win32" -I"$repo/uninstaller/engine" \
+    "$here/walk_check.cpp" "$repo/uninstaller/engine/ProcessWalk.cpp" -o "$work/walk_check.exe" \
+    || fail "the process walk does not build with mingw-w64"
+"$windres" -I"$repo/src/LumasetTool" "$repo/src/LumasetTool/Corvane.rc" -O coff -o "$work/Corvane.res.o" \
+    || fail "the host's resources do not compile"
+"$windres" -I"$repo/uninstaller/resources" "$repo/uninstaller/resources/uninstaller.rc" -O coff -o "$work/uninstaller_icon.res.o" \
+    || fail "the uninstaller's icon resource does not compile"
+"$windres" -I"$repo/uninstaller/ui" "$repo/uninstaller/ui/uninstaller_manifest.rc" -O coff -o "$work/uninstaller_manifest.res.o" \
+    || fail "the uninstaller's manifest resource does not compile"
+"$cxx" "${flags[@]}" "$here/resource_check.cpp" "$work/Corvane.res.o" -lversion -o "$work/host_resources.exe" \
+    || fail "the host's resources do not link"
+"$cxx" "${flags[@]}" "$here/resource_check.cpp" "$work/uninstaller_icon.res.o" "$work/uninstaller_manifest.res.o" \
+    -lversion -o "$work/uninstaller_resources.exe" || fail "the uninstaller's resources do not link"
+# The emulation's layout, to compare with the real one.
+g++ -std=c++17 -Wall -Wextra -Werror -I"$repo/platform/win32" "$here/layout_probe.cpp" -o "$work/layout_probe" \
+    || fail "the layout probe does not build"
+
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+cleanup() { wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"; }
+trap cleanup EXIT
+
+SECONDS=0
+timeout 300 wine "$work/walk_check.exe" 2>"$work/wine.log" | tr -d '\r' >"$work/walk.log"
+rc=${PIPESTATUS[0]}
+echo "-- wine ran the walk in ${SECONDS}s (the first start creates the prefix)"
+grep -v '^process:' "$work/walk.log"
+grep '^process:' "$work/walk.log" | sed 's/^/   /'
+[ "$rc" -eq 0 ] || fail "the walk under wine failed (exit $rc)"
+
+real=$(tr -d '\r' < "$work/walk.log" | grep '^layout:')
+emulated=$("$work/layout_probe")
+[ "$real" = "$emulated" ] || fail "the emulation's layout differs from Windows': '$emulated' vs '$real'"
+echo "ok: the emulation's structures and constants match Windows' ($emulated)"
+
+timeout 120 wine "$work/host_resources.exe" requireAdministrator version Corvane 3.1.2.52 2>&1 \
+    || fail "the host's resources are not as Windows needs them"
+timeout 120 wine "$work/uninstaller_resources.exe" asInvoker icon IDI_ICON1 2>&1 \
+    || fail "the uninstaller's resources are not as Windows needs them"
+echo "windows checks: passed"
