@@ -1,6 +1,7 @@
 #include "BenchStats.h"
 
 #include <QTextStream>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,9 @@ void BenchStats::printRow(const QString &name, const QString &measured, const QS
                           const QString &target, const QString &met)
 {
     QTextStream out(stdout);
-    out << "ROW\t" << name << '\t' << measured << '\t' << reference << '\t' << QString::number(ratio, 'f', 2) << '\t'
-        << target << '\t' << met << '\n';
+    out << "ROW\t" << name << '\t' << measured << '\t' << reference << '\t'
+        << (qIsNaN(ratio) ? QStringLiteral("-") : QString::number(ratio, 'f', 2)) << '\t' << target << '\t' << met
+        << '\n';
 }
 
 void BenchStats::printInfoRow(const QString &name, const QString &measured, const QString &reference, double ratio)

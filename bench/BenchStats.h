@@ -14,7 +14,8 @@ public:
     static double percentile(QVector<double> values, double p);
     static double maximum(const QVector<double> &values);
 
-    // One line "ROW<TAB>name<TAB>measured<TAB>reference<TAB>ratio<TAB>target<TAB>met" on standard output.
+    // One line "ROW<TAB>name<TAB>measured<TAB>reference<TAB>ratio<TAB>target<TAB>met" on standard output;
+    // a NaN ratio is shown as "-".
     static void printRow(const QString &name, const QString &measured, const QString &reference, double ratio,
                          const QString &target, const QString &met);
     // A row whose figures are only shown, with no target.

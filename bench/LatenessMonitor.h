@@ -1,0 +1,28 @@
+#pragma once
+// A timer on the GUI thread that records how late each of its ticks comes: the time the event loop was busy.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QVector>
+
+class LatenessMonitor final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LatenessMonitor(int intervalMs, QObject *parent = nullptr);
+
+    void start();
+    // The lateness of every tick since start() or the last call, in milliseconds.
+    QVector<double> takeSamples();
+
+private:
+    void onTick();
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_armedAtNs = 0;
+    qint64 m_intervalNs;
+    QVector<double> m_samples;
+};

@@ -1,0 +1,108 @@
+// Start-up of the host with the sample plug-in against a bare Qt window: wall time and peak resident memory.
+#include "BenchStats.h"
+#include "ChildRun.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr double kTimeoutSeconds = 30;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// A fresh home and runtime folder for every start: the host allows one instance per user and runtime folder.
+bool runOnce(const QString &program, ChildRun::Result *result)
+{
+    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/corvane-bench-startup-XXXXXX"));
+    if (!sandbox.isValid())
+        return false;
+    const QString root = sandbox.path();
+    const QString runtime = root + QStringLiteral("/run");
+    if (!QDir().mkpath(runtime) || !QDir().mkpath(root + QStringLiteral("/home/.config"))
+        || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    const QStringList environment = ChildRun::environmentWith({
+        QStringLiteral("CORVANE_SAMPLE_QUIT_AFTER_SHOW=1"),
+        QStringLiteral("HOME=") + root + QStringLiteral("/home"),
+        QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/home/.config"),
+        QStringLiteral("XDG_DATA_HOME=") + root + QStringLiteral("/home/.local/share"),
+        QStringLiteral("XDG_CACHE_HOME=") + root + QStringLiteral("/home/.cache"),
+        QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+        QStringLiteral("CORVANE_REGISTRY_ROOT=") + root + QStringLiteral("/registry"),
+        QStringLiteral("CORVANE_PUBLIC_DESKTOP=") + root + QStringLiteral("/public-desktop"),
+    });
+    *result = ChildRun::run({program}, environment, kTimeoutSeconds);
+    if (result->exitCode != 0) {
+        out() << "# " << QDir::toNativeSeparators(program) << " ended with " << result->exitCode
+              << (result->timedOut ? " (killed: it never quit)" : "") << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Host start-up against a bare Qt window; needs a display."));
+    parser.addHelpOption();
+    const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("The host program."),
+                                        QStringLiteral("path"));
+    const QCommandLineOption bareOption(QStringLiteral("bare"), QStringLiteral("The bare window program."),
+                                        QStringLiteral("path"),
+                                        QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Starts of each, alternating."),
+                                        QStringLiteral("n"), QStringLiteral("11"));
+    parser.addOptions({hostOption, bareOption, runsOption});
+    parser.process(app);
+    const QString host = parser.value(hostOption);
+    const QString bare = parser.value(bareOption);
+    const int runs = parser.value(runsOption).toInt();
+    if (!QFileInfo(host).isExecutable() || !QFileInfo(bare).isExecutable() || runs < 1) {
+        out() << "# --host and --bare must name programs, --runs must be at least 1" << Qt::endl;
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        out() << "# no DISPLAY: run under xvfb-run" << Qt::endl;
+        return 2;
+    }
+
+    // One start of each first, so that neither pays alone for a cold file cache.
+    ChildRun::Result result;
+    if (!runOnce(host, &result) || !runOnce(bare, &result))
+        return 1;
+
+    QVector<double> hostSeconds, bareSeconds, hostRss, bareRss;
+    for (int i = 0; i < runs; ++i) {
+        for (const bool hostTurn : {i % 2 == 0, i % 2 != 0}) {
+            if (!runOnce(hostTurn ? host : bare, &result))
+                return 1;
+            (hostTurn ? hostSeconds : bareSeconds).append(result.seconds);
+            (hostTurn ? hostRss : bareRss).append(result.peakRssKb);
+        }
+    }
+    const double time = BenchStats::median(hostSeconds) / BenchStats::median(bareSeconds);
+    const double memory = BenchStats::median(hostRss) / BenchStats::median(bareRss);
+    out() << "# " << runs << " starts each, alternating" << Qt::endl;
+    BenchStats::printRow(QStringLiteral("host start-up, wall time (host / bare Qt window)"),
+                         BenchStats::milliseconds(BenchStats::median(hostSeconds) * 1000),
+                         BenchStats::milliseconds(BenchStats::median(bareSeconds) * 1000), time,
+                         QStringLiteral("<= 1.25"), time <= 1.25 ? QStringLiteral("yes") : QStringLiteral("no"));
+    BenchStats::printRow(QStringLiteral("host start-up, peak RSS (host / bare Qt window)"),
+                         QString::number(BenchStats::median(hostRss) / 1024, 'f', 1) + QStringLiteral(" MiB"),
+                         QString::number(BenchStats::median(bareRss) / 1024, 'f', 1) + QStringLiteral(" MiB"), memory,
+                         QStringLiteral("<= 1.25"), memory <= 1.25 ? QStringLiteral("yes") : QStringLiteral("no"));
+    return 0;
+}
