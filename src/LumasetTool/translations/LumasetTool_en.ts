@@ -166,4 +166,19 @@
         <translation>No Prompt</translation>
     </message>
 </context>
+<context>
+    <name>quillui::BaseDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
 </TS>

@@ -166,4 +166,19 @@
         <translation>不再提示</translation>
     </message>
 </context>
+<context>
+    <name>quillui::BaseDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
 </TS>

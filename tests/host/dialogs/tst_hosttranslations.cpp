@@ -2,6 +2,7 @@
 #include "LumasetTool.h"
 #include "TipDialogAnswerer.h"
 #include "TipDialogWithButtom.h"
+#include "quillon/BaseDialog.h"
 #include "quillon/WindowTitle.h"
 
 #include <QApplication>
@@ -68,6 +69,11 @@ void TestHostTranslations::hostTexts()
     TipDialogWithButtom tip;
     QCOMPARE(tip.findChild<QPushButton*>(QStringLiteral("okBtn"))->text(), ok);
     QCOMPARE(tip.findChild<QPushButton*>(QStringLiteral("cancelBtn"))->text(), cancel);
+
+    // The "New version found" dialog keeps the toolkit's cancel button; it must not stay English in Chinese.
+    quillui::BaseDialog upgradeDialog(false, false, false, false, true, true, true, nullptr);
+    QCOMPARE(upgradeDialog.getCancelButtom()->text(), cancel);
+    QCOMPARE(upgradeDialog.getCloseButton()->toolTip(), closeTip);
 
     AboutMenuDialog about;
     QCOMPARE(about.findChild<QPushButton*>(QStringLiteral("openSourceBtn"))->text(), licences);
