@@ -59,6 +59,11 @@ InstallProcessMgr::InstallProcessMgr()
 {
 }
 
+InstallProcessMgr::~InstallProcessMgr()
+{
+    const std::lock_guard<std::mutex> running(m_removing);
+}
+
 void InstallProcessMgr::doUnInstall()
 {
     doUnInstall(*Base::CSingleton<AppConfig>::instance());
@@ -71,6 +76,7 @@ void InstallProcessMgr::deleteShortcut()
 
 void InstallProcessMgr::doUnInstall(const AppConfig &config)
 {
+    const std::lock_guard<std::mutex> running(m_removing);
     const RegistryHelper *registry = Base::CSingleton<RegistryHelper>::instance();
     const QString installDirectory = QString::fromUtf8(registry->installLocation(config.guid()).c_str());
 

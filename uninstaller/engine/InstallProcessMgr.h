@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <mutex>
+
 class AppConfig;
 
 namespace appinstaller {
@@ -16,6 +18,9 @@ class InstallProcessMgr final : public QObject, public Base::CSingleton<InstallP
 
 public:
     InstallProcessMgr();
+    // Waits for a removal still running on another thread: the process may end (and this singleton with it)
+    // while the worker is half-way.
+    ~InstallProcessMgr() override;
 
     // The whole sequence for the installed description: 0, 30, 60 and 100 are always sent, in that order.
     void doUnInstall();
@@ -28,6 +33,9 @@ public:
 
 signals:
     void signalProcess(int iProcess, QString strProcessName);
+
+private:
+    std::mutex m_removing;
 };
 
 } // namespace appinstaller

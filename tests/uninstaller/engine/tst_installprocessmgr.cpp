@@ -13,9 +13,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCodec>
+#include <QThread>
+
+#include <memory>
 
 using appinstaller::InstallProcessMgr;
 using appinstaller::UnInstallThread;
@@ -167,6 +171,7 @@ private slots:
     void hostileInputs();
     void nameEncodings();
     void threadReportsFourStepsThenFinishes();
+    void endWaitsForARunningRemoval();
 };
 
 void TestInstallProcessMgr::initTestCase()
@@ -361,6 +366,34 @@ void TestInstallProcessMgr::threadReportsFourStepsThenFinishes()
                                            QStringLiteral("100"), QStringLiteral("finished")}),
                               10000);
     QVERIFY(thread.wait(10000));
+}
+
+// The process can end while the worker removes (the X server goes away, the session ends): the manager's end
+// must wait for the removal instead of pulling the object from under the worker.
+void TestInstallProcessMgr::endWaitsForARunningRemoval()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    Installation installation;
+    QVERIFY(install(sandbox, sandbox.path(QStringLiteral("install/Corvane")), &installation));
+    // Enough files that the removal is still running when the manager goes.
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(EngineSandbox::writeFile(installation.folder + QStringLiteral("/data/item") + QString::number(i)));
+    const AppConfig config(writeDescription(sandbox, QLatin1String(kGuid), kNameEN, kNameCH));
+
+    auto manager = std::make_unique<InstallProcessMgr>();
+    InstallProcessMgr *running = manager.get();
+    QSemaphore started;
+    connect(running, &InstallProcessMgr::signalProcess, running,
+            [&started](int step, const QString &) { if (step == 0) started.release(); }, Qt::DirectConnection);
+    std::unique_ptr<QThread> worker(QThread::create([running, &config] { running->doUnInstall(config); }));
+    worker->start();
+    QVERIFY(started.tryAcquire(1, 10000));
+
+    manager.reset();
+    QVERIFY(!QFileInfo::exists(installation.folder));
+    QVERIFY(!QFile::exists(installation.keyFile));
+    QVERIFY(worker->wait(10000));
 }
 
 QTEST_GUILESS_MAIN(TestInstallProcessMgr)
