@@ -125,6 +125,11 @@ QStringList protectedFolders()
         folders.append(QFileInfo(cleaned(publicProfile)).absolutePath());
     folders.append(QStringLiteral("C:/Users/Public/Desktop"));
 #else
+    // The system's own folders, as the Windows and Program Files folders are on Windows.
+    for (const char *folder : {"/bin", "/boot", "/dev", "/etc", "/home", "/lib", "/lib32", "/lib64", "/libx32",
+                               "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/sbin", "/srv", "/sys",
+                               "/usr/bin", "/usr/lib", "/usr/local", "/usr/sbin", "/usr/share", "/var/lib"})
+        folders.append(QLatin1String(folder));
     // Other products' registrations live there.
     folders.append(RegistryKey::registryRoot());
     folders.append(qEnvironmentVariable("CORVANE_PUBLIC_DESKTOP"));

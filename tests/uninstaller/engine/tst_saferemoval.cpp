@@ -60,6 +60,11 @@ void TestSafeRemoval::systemFoldersAreRefused_data()
     QTest::newRow("root through dot dot") << QStringLiteral("/usr/..");
     QTest::newRow("windows drive is relative here") << QStringLiteral("C:\\");
     QTest::newRow("mount point") << QStringLiteral("/proc");
+    QTest::newRow("system programs") << QStringLiteral("/usr");
+    QTest::newRow("system settings") << QStringLiteral("/etc/");
+    QTest::newRow("system state") << QStringLiteral("/var");
+    QTest::newRow("libraries") << QStringLiteral("/usr/lib");
+    QTest::newRow("other homes") << QStringLiteral("/home");
 #endif
     QTest::newRow("home") << home;
     QTest::newRow("home, trailing separator") << home + QLatin1Char('/');
