@@ -20,6 +20,7 @@ cmake --build "$build_dir" -j "$(nproc)" --target corvane_fuzzers
 
 # libFuzzer checks for leaks after each input itself; the fast unwinder keeps the runs cheap.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1
+export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 out=$build_dir/fuzz
 rm -rf "$out/work" "$out/logs"
@@ -30,8 +31,11 @@ for t in "${targets[@]}"; do
     dict=$here/xml.dict
     case $t in manifest) dict=$here/json.dict ;; version) dict= ;; esac
     mkdir -p "$out/work/$t"
+    # The manifest target parses JSON with Qt, whose known leak (lsan.supp) is named only with full unwinding.
+    unwind=1
+    [ "$t" = manifest ] && unwind=0
     # New inputs go to the scratch folder (the first one); the seeds in the tree stay as they are.
-    "$out/fuzz_$t" -runs="$runs" -seed="$seed" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=$unwind "$out/fuzz_$t" -runs="$runs" -seed="$seed" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" ${dict:+-dict="$dict"} \
         "$out/work/$t" "$here/corpus/$t" >"$out/logs/$t.log" 2>&1 &
     pids+=($!)
