@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # One whole run of the uninstaller against a sandbox installation. Usage: uninstaller_run.sh <case>
 #   host-running    the client program runs: a warning, Return, exit -1, nothing removed, no question asked
+#   host-running-not-installed  ... and nothing is registered, without translations: the running warning (its
+#                   title is the key "Warn" of the running path's text list), so the installed check never decided
 #   not-installed   no registration: a warning, Return, exit -1, nothing removed
 #   decline-escape  the question is declined with Escape: exit -1, nothing removed, the window never shown
 #   decline-cancel  ... with a click on its cancel button
@@ -49,13 +51,19 @@ panel_click() {
 }
 
 case "$case_name" in
-    host-running)
+    host-running|host-running-not-installed)
         mkdir -p "$SANDBOX/hostbin"
         cp /bin/sleep "$SANDBOX/hostbin/$client" || fail "no copy of sleep"
         "$SANDBOX/hostbin/$client" 300 &
         host_pid=$!
         for _ in $(seq 1 50); do [ "$(readlink "/proc/$host_pid/exe" 2>/dev/null)" = "$SANDBOX/hostbin/$client" ] && break; sleep 0.1; done
         [ "$(basename "$(readlink "/proc/$host_pid/exe")")" = "$client" ] || fail "the stand-in client does not run"
+        if [ "$case_name" = host-running-not-installed ]; then
+            # Untranslated, the two warnings differ: the running one is titled by the key "Warn" of its
+            # seven-entry text list, the not-installed one by the library's own "Warning".
+            rm -f "$registration"
+            rm -rf "$SANDBOX/program/translations"
+        fi
         ;;
     not-installed)
         rm -f "$registration"
@@ -79,8 +87,10 @@ watch_no_main_window() {
 }
 
 case "$case_name" in
-    host-running|not-installed)
-        [ "$name" = "Warning" ] || fail "expected the warning, saw '$name'"
+    host-running|not-installed|host-running-not-installed)
+        expected_title=Warning
+        [ "$case_name" = host-running-not-installed ] && expected_title=Warn
+        [ "$name" = "$expected_title" ] || fail "expected the warning '$expected_title', saw '$name'"
         key "$w" Return
         watch_no_main_window
         wait_exit "$pid" 10
