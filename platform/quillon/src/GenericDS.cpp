@@ -5,8 +5,29 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 namespace quillui {
+
+namespace {
+// QDom builds and frees nested elements recursively: a file nested some ten thousand levels deep overflows the
+// stack. Ours nest a few levels, so anything deeper than this is refused before QDom sees it.
+constexpr int kMaxNesting = 256;
+
+bool nestsTooDeep(const QByteArray& content)
+{
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
+            return true;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false;
+}
+} // namespace
 
 GenericDS::GenericDS() = default;
 
@@ -25,10 +46,15 @@ bool GenericDS::loadXML(const QString& path)
         qCDebug(lcQuillon) << "cannot read" << QDir::toNativeSeparators(path) << file.errorString();
         return false;
     }
+    const QByteArray content = file.readAll();
+    if (nestsTooDeep(content)) {
+        qCDebug(lcQuillon) << "not read, nested too deep:" << QDir::toNativeSeparators(path);
+        return false;
+    }
     QDomDocument document;
     QString error;
     int line = 0;
-    if (!document.setContent(&file, &error, &line)) {
+    if (!document.setContent(content, &error, &line)) {
         qCDebug(lcQuillon) << "not XML:" << QDir::toNativeSeparators(path) << "line" << line << error;
         return false;
     }

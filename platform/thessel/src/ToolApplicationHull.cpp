@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <cstdlib>
 
@@ -18,6 +19,24 @@ namespace quill {
 namespace {
 // Created by startApp() and deleted at exit; null when the hull adopted someone else's application.
 QApplication* ownedApplication = nullptr;
+
+// QDom builds and frees nested elements recursively: a file nested some ten thousand levels deep overflows the
+// stack. The set-up file nests one level, so anything deeper than this is refused before QDom sees it.
+constexpr int kMaxNesting = 256;
+
+bool nestsTooDeep(const QByteArray& content)
+{
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
+            return true;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false;
+}
 } // namespace
 
 ToolApplicationHull::ToolApplicationHull() = default;
@@ -102,8 +121,9 @@ void ToolApplicationHull::readSetup()
         qCDebug(lcHull) << "no set-up file" << QDir::toNativeSeparators(path);
         return;
     }
+    const QByteArray content = file.readAll();
     QDomDocument document;
-    if (!document.setContent(&file)) {
+    if (nestsTooDeep(content) || !document.setContent(content)) {
         qCDebug(lcHull) << "set-up file is not XML" << QDir::toNativeSeparators(path);
         return;
     }

@@ -106,6 +106,11 @@ void tst_GenericDS::unreadableFiles_data()
     QTest::newRow("missing") << QByteArray() << false;
     QTest::newRow("not XML") << QByteArray("<Upgrade><Prompt>") << true;
     QTest::newRow("empty") << QByteArray() << true;
+    // Deep enough to overflow the stack in Qt's recursive DOM code.
+    QTest::newRow("nested 100000 levels")
+        << QByteArray("<Upgrade>") + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
+               + QByteArray("<Prompt><Value>0</Value></Prompt></Upgrade>")
+        << true;
 }
 
 void tst_GenericDS::unreadableFiles()

@@ -88,6 +88,11 @@ void tst_ToolApplicationHull::setupAndTranslations_data()
     QTest::newRow("unknown language and bad number")
         << QByteArray("<Setup><Language>7</Language><VersionType>x</VersionType></Setup>") << true << english;
     QTest::newRow("not XML") << QByteArray("<Setup><Language>1") << true << english;
+    // Deep enough to overflow the stack in Qt's recursive DOM code.
+    QTest::newRow("nested 100000 levels")
+        << QByteArray("<Setup><Language>1</Language>") + QByteArray("<a>").repeated(100000)
+               + QByteArray("</a>").repeated(100000) + QByteArray("</Setup>")
+        << true << english;
     QTest::newRow("no translation files")
         << QByteArray("<Setup><Language>1</Language></Setup>") << false
         << QStringLiteral("started language=1 versionType=0 text=Hello");

@@ -84,6 +84,11 @@ void TestAppConfig::lookUps_data()
     QTest::newRow("malformed file gives only the defaults")
         << QByteArray("<r><GUID>{A}</GUID><SoftwareNameEN>Corvane")
         << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+    // Deep enough to overflow the stack in Qt's recursive DOM code.
+    QTest::newRow("nesting 100000 levels deep gives only the defaults")
+        << QByteArray("<r><GUID>{A}</GUID>") + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
+               + QByteArray("</r>")
+        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
 }
 
 void TestAppConfig::lookUps()
