@@ -57,17 +57,22 @@ bool removeWithRm(const QString &tree, const QTemporaryDir &sandbox, double *sec
     return run.exitCode == 0 && !QFileInfo::exists(tree);
 }
 
-// Median of `runs` rounds; each round removes two identical fresh trees, one each way, the order alternating.
+// Median of `runs` rounds (made even, so that each order counts as often); each round removes two identical
+// fresh trees, one each way.
 bool measure(const QTemporaryDir &sandbox, int files, int folders, int runs, Timings *timings)
 {
+    runs += runs % 2;
     QVector<double> engine;
     QVector<double> reference;
     for (int round = 0; round < runs; ++round) {
         const QString prefix = sandbox.path() + QStringLiteral("/%1-%2-").arg(files).arg(round);
         const QString engineTree = prefix + QStringLiteral("engine");
         const QString rmTree = prefix + QStringLiteral("rm");
-        timings->bytes = BenchTree::create(engineTree, files, folders);
-        if (timings->bytes < 0 || BenchTree::create(rmTree, files, folders) != timings->bytes) {
+        // Whichever tree is laid out and removed first alternates, so that neither side always meets the
+        // kernel's deferred clean-up of the other.
+        const bool engineFirst = round % 2 == 0;
+        timings->bytes = BenchTree::create(engineFirst ? engineTree : rmTree, files, folders);
+        if (timings->bytes < 0 || BenchTree::create(engineFirst ? rmTree : engineTree, files, folders) != timings->bytes) {
             out() << "# could not lay out the trees in " << QDir::toNativeSeparators(sandbox.path()) << Qt::endl;
             return false;
         }
@@ -75,7 +80,6 @@ bool measure(const QTemporaryDir &sandbox, int files, int folders, int runs, Tim
         ::sync();
         double engineSeconds = 0;
         double rmSeconds = 0;
-        const bool engineFirst = round % 2 == 0;
         const bool ok = engineFirst ? removeWithEngine(engineTree, sandbox, &engineSeconds)
                                           && removeWithRm(rmTree, sandbox, &rmSeconds)
                                     : removeWithRm(rmTree, sandbox, &rmSeconds)
@@ -108,7 +112,7 @@ int main(int argc, char **argv)
     const QCommandLineOption foldersOption(QStringLiteral("folders"), QStringLiteral("Folders in the full tree."),
                                            QStringLiteral("n"), QStringLiteral("2000"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Rounds at the full size."),
-                                        QStringLiteral("n"), QStringLiteral("5"));
+                                        QStringLiteral("n"), QStringLiteral("6"));
     const QCommandLineOption noGrowthOption(QStringLiteral("no-growth"), QStringLiteral("Only the full size."));
     parser.addOptions({filesOption, foldersOption, runsOption, noGrowthOption});
     parser.process(app);
@@ -130,7 +134,7 @@ int main(int argc, char **argv)
         // Smaller trees take a few milliseconds, so more rounds steady their medians.
         for (const int divisor : {1000, 100, 10}) {
             Timings timings;
-            if (!measure(sandbox, files / divisor, folders / divisor, runs * 3, &timings))
+            if (!measure(sandbox, files / divisor, folders / divisor, runs * 2, &timings))
                 return 1;
             BenchStats::printInfoRow(QStringLiteral("removal, %1 files").arg(files / divisor),
                                      BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference),
