@@ -16,6 +16,8 @@ LatenessMonitor::LatenessMonitor(int intervalMs, QObject *parent)
 void LatenessMonitor::start()
 {
     m_samples.clear();
+    m_worstMs = 0;
+    m_worstAtMs = 0;
     m_clock.start();
     m_armedAtNs = m_clock.nsecsElapsed();
     m_timer.start();
@@ -25,13 +27,20 @@ QVector<double> LatenessMonitor::takeSamples()
 {
     QVector<double> samples;
     samples.swap(m_samples);
+    m_worstMs = 0;
+    m_worstAtMs = 0;
     return samples;
 }
 
 void LatenessMonitor::onTick()
 {
     const qint64 now = m_clock.nsecsElapsed();
-    m_samples.append(std::max<qint64>(0, now - m_armedAtNs - m_intervalNs) / 1e6);
+    const double lateness = std::max<qint64>(0, now - m_armedAtNs - m_intervalNs) / 1e6;
+    m_samples.append(lateness);
+    if (lateness > m_worstMs) {
+        m_worstMs = lateness;
+        m_worstAtMs = now / 1e6;
+    }
     m_armedAtNs = now;
     m_timer.start();
 }

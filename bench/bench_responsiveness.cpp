@@ -136,17 +136,26 @@ int main(int argc, char **argv)
         out() << "# the window has no installing page" << Qt::endl;
         return 1;
     }
-    int progressSignals = 0;
-    QObject::connect(Base::CSingleton<appinstaller::InstallProcessMgr>::instance(),
-                     &appinstaller::InstallProcessMgr::signalProcess, &app, [&progressSignals] { ++progressSignals; });
-
     LatenessMonitor monitor(interval);
+    // When each progress step reached the GUI thread, to tell whether a late tick followed one.
+    QStringList progressSteps;
+    QObject::connect(Base::CSingleton<appinstaller::InstallProcessMgr>::instance(),
+                     &appinstaller::InstallProcessMgr::signalProcess, &app, [&](int percent) {
+                         progressSteps.append(QStringLiteral("%1% at %2 ms").arg(percent).arg(monitor.elapsedMs(), 0, 'f', 1));
+                     });
+
     QVector<double> idle;
     QVector<double> busy;
     QElapsedTimer removal;
     double removalSeconds = 0;
     bool finished = false;
+    double worstMs = 0;
+    double worstAtMs = 0;
+    double finishedAtMs = 0;
     QObject::connect(page, &appinstaller::InstallingPage::signalunInstallFinished, &app, [&] {
+        finishedAtMs = monitor.elapsedMs();
+        worstMs = monitor.worstMs();
+        worstAtMs = monitor.worstAtMs();
         busy = monitor.takeSamples();
         removalSeconds = removal.nsecsElapsed() / 1e9;
         finished = true;
@@ -170,7 +179,10 @@ int main(int argc, char **argv)
     const double p99 = BenchStats::percentile(busy, 99);
     out() << "# removed " << files << " files in " << folders << " folders in " << BenchStats::seconds(removalSeconds)
           << "; " << busy.size() << " ticks of " << interval << " ms while removing, " << idle.size()
-          << " while idle; " << progressSignals << " progress signals" << Qt::endl;
+          << " while idle" << Qt::endl;
+    out() << "# progress " << progressSteps.join(QStringLiteral(", ")) << ", finished at "
+          << QString::number(finishedAtMs, 'f', 1) << " ms; the latest tick came " << QString::number(worstMs, 'f', 1)
+          << " ms late, at " << QString::number(worstAtMs, 'f', 1) << " ms (since the monitor started)" << Qt::endl;
     const QString name = QStringLiteral("responsiveness, %1 files, %2 lateness (removing / idle)").arg(files);
     BenchStats::printRow(name.arg(QStringLiteral("p50")), BenchStats::milliseconds(BenchStats::percentile(busy, 50)),
                          BenchStats::milliseconds(BenchStats::percentile(idle, 50)), qQNaN(), QStringLiteral("-"),
