@@ -1,5 +1,6 @@
 // Arbitrary bytes as "AppConfig.xml": the description reader must never crash, and what it hands on must keep
 // the promises the removal relies on.
+#include "FuzzExpect.h"
 #include "FuzzInputFile.h"
 
 #include "AppConfig.h"
@@ -8,20 +9,11 @@
 
 #include <QDir>
 
-#include <cstdlib>
-
 namespace {
 const FuzzInputFile &input()
 {
     static const FuzzInputFile file(QStringLiteral("AppConfig.xml"));
     return file;
-}
-
-// A broken promise is a finding like a crash: abort, so that libFuzzer keeps the input.
-void expect(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 bool endsWith(const std::string &text, const std::string &tail)
@@ -36,8 +28,8 @@ void checkShortcutName(const QString &name)
         return;
     const QString folder = QStringLiteral("/sandbox/Desktop");
     const QString target = QDir::cleanPath(folder + QLatin1Char('/') + name + QStringLiteral(".lnk"));
-    expect(target.startsWith(folder + QLatin1Char('/')));
-    expect(target.indexOf(QLatin1Char('/'), folder.size() + 1) < 0);
+    fuzzExpect(target.startsWith(folder + QLatin1Char('/')));
+    fuzzExpect(target.indexOf(QLatin1Char('/'), folder.size() + 1) < 0);
 }
 } // namespace
 
@@ -47,22 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const AppConfig config(path);
     // The file exists, so the defaults apply: a name, and an install path that ends with it.
-    expect(!config.softwareNameEN().empty());
-    expect(endsWith(config.installPath(), config.softwareNameEN()));
+    fuzzExpect(!config.softwareNameEN().empty());
+    fuzzExpect(endsWith(config.installPath(), config.softwareNameEN()));
     checkShortcutName(QString::fromStdString(config.softwareNameEN()));
     checkShortcutName(QString::fromLocal8Bit(config.softwareNameCH().c_str()));
     for (const AppConfig::Component &component : config.components())
         checkShortcutName(component.name);
 
     XmlNode root;
-    expect(root.load(path));
+    fuzzExpect(root.load(path));
     const int count = root.childCount();
     for (int i = 0; i < count && i < 64; ++i) {
         const XmlNode child = root.childAt(i);
-        expect(!child.isNull());
+        fuzzExpect(!child.isNull());
         child.text();
         child.child(QStringLiteral("Name")).text();
     }
-    expect(root.childAt(count).isNull());
+    fuzzExpect(root.childAt(count).isNull());
     return 0;
 }

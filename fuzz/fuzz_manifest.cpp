@@ -1,15 +1,10 @@
 // Arbitrary bytes as the update server's manifest: refused with a reason, or accepted only when complete.
+#include "FuzzExpect.h"
+
 #include "UpdateManifest.h"
 
-#include <cstdlib>
-
-namespace {
-void expect(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
+#include <cstddef>
+#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -18,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<upgrade::UpdateManifest> manifest =
         upgrade::UpdateManifest::parse(json, QStringLiteral("lumaset"), &why);
     if (!manifest) {
-        expect(!why.isEmpty());
+        fuzzExpect(!why.isEmpty());
         return 0;
     }
-    expect(manifest->packageSha256.size() == 32);
-    expect(manifest->packageSignature.size() == 64);
-    expect(manifest->packageSize > 0);
-    expect(manifest->packageUrl.isValid() && !manifest->packageUrl.host().isEmpty());
+    fuzzExpect(manifest->packageSha256.size() == 32);
+    fuzzExpect(manifest->packageSignature.size() == 64);
+    fuzzExpect(manifest->packageSize > 0);
+    fuzzExpect(manifest->packageUrl.isValid() && !manifest->packageUrl.host().isEmpty());
     const std::optional<upgrade::VersionNumber> version = upgrade::VersionNumber::parse(manifest->versionText);
-    expect(version && version->compare(manifest->version) == 0);
+    fuzzExpect(version && version->compare(manifest->version) == 0);
     return 0;
 }

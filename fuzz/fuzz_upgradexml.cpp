@@ -1,5 +1,6 @@
 // Arbitrary bytes as Upgrade.xml: read as the upgrade checker reads it, then rewritten as it does when "No Prompt"
 // changes. Reading must never crash, and the rewrite must keep every other setting readable as it was.
+#include "FuzzExpect.h"
 #include "FuzzInputFile.h"
 
 #include "UpgradeSettings.h"
@@ -8,19 +9,11 @@
 
 #include <QFile>
 
-#include <cstdlib>
-
 namespace {
 const FuzzInputFile &input()
 {
     static const FuzzInputFile file(QStringLiteral("Upgrade.xml"));
     return file;
-}
-
-void expect(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 QString entry(const quillui::GenericDS &root, const QString &name)
@@ -34,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString path = input().write(data, size);
     quillui::GenericDS root;
     if (!root.loadXML(path)) {
-        expect(root.isNull());
-        expect(UpgradeSettings::serverAddress(root, 0).isEmpty());
+        fuzzExpect(root.isNull());
+        fuzzExpect(UpgradeSettings::serverAddress(root, 0).isEmpty());
         return 0;
     }
     const QString english = UpgradeSettings::serverAddress(root, 0);
     const QString chinese = UpgradeSettings::serverAddress(root, 1);
-    expect(UpgradeSettings::serverAddress(root, 2).isEmpty());
+    fuzzExpect(UpgradeSettings::serverAddress(root, 2).isEmpty());
     const bool noPrompt = UpgradeSettings::noPrompt(root);
     const QString key = entry(root, QStringLiteral("UpdatePublicKey"));
 
@@ -52,15 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!root.SaveXML(path)) {
         // A refused save leaves the file exactly as it was.
         QFile file(path);
-        expect(file.open(QIODevice::ReadOnly));
-        expect(file.readAll() == QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size)));
+        fuzzExpect(file.open(QIODevice::ReadOnly));
+        fuzzExpect(file.readAll() == QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size)));
         return 0;
     }
 
     quillui::GenericDS again;
-    expect(again.loadXML(path));
-    expect(UpgradeSettings::serverAddress(again, 0) == english);
-    expect(UpgradeSettings::serverAddress(again, 1) == chinese);
-    expect(entry(again, QStringLiteral("UpdatePublicKey")) == key);
+    fuzzExpect(again.loadXML(path));
+    fuzzExpect(UpgradeSettings::serverAddress(again, 0) == english);
+    fuzzExpect(UpgradeSettings::serverAddress(again, 1) == chinese);
+    fuzzExpect(entry(again, QStringLiteral("UpdatePublicKey")) == key);
     return 0;
 }

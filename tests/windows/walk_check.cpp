@@ -1,6 +1,7 @@
 // The process walk and the Windows calls behind it, built as a Windows program and run under wine: the real
 // Tool Help snapshot, not the /proc emulation. Prints one line per check and the layout of the structures,
 // which the runner compares with the emulation's. Exit code 0 when every check passed.
+#include "LayoutLine.h"
 #include "ProcessWalk.h"
 #include "Win32Api.h"
 
@@ -32,15 +33,8 @@ std::string ownExeName()
 
 int main()
 {
-    // Layout and constants, for the comparison with the emulation (see layout_probe.cpp).
-    std::printf("layout: PROCESSENTRY32W %u th32ProcessID %u szExeFile %u MAX_PATH %d TH32CS_SNAPPROCESS %lu "
-                "AMD64 %u IA64 %u ARM64 %u INTEL %u ARM %u\n",
-                static_cast<unsigned>(sizeof(PROCESSENTRY32W)),
-                static_cast<unsigned>(offsetof(PROCESSENTRY32W, th32ProcessID)),
-                static_cast<unsigned>(offsetof(PROCESSENTRY32W, szExeFile)), MAX_PATH,
-                static_cast<unsigned long>(TH32CS_SNAPPROCESS), PROCESSOR_ARCHITECTURE_AMD64,
-                PROCESSOR_ARCHITECTURE_IA64, PROCESSOR_ARCHITECTURE_ARM64, PROCESSOR_ARCHITECTURE_INTEL,
-                PROCESSOR_ARCHITECTURE_ARM);
+    // Layout and constants, for the comparison with the emulation.
+    printLayoutLine();
 
     SYSTEM_INFO info;
     std::memset(&info, 0, sizeof info);
