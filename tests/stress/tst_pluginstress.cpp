@@ -103,7 +103,7 @@ void tst_PluginStress::everyCallArrivesOnTheGuiThread()
     }
 
     QTRY_COMPARE_WITH_TIMEOUT(counter.inquiries, kPerCallback, 120000);
-    QTRY_COMPARE_WITH_TIMEOUT(counter.starts + counter.stops, 2 * kPerCallback / 2, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(counter.starts + counter.stops, kPerCallback, 120000);
     QCOMPARE(counter.starts, kPerCallback / 2);
     QCOMPARE(counter.stops, kPerCallback / 2);
     QCOMPARE(counter.relayedInquiries, kPerCallback);
