@@ -6,6 +6,7 @@
 #include <quillon/TargetPath.h>
 
 #include <QPluginLoader>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -13,6 +14,18 @@ namespace {
 const int kThreads = 8;
 const int kCallsPerCallback = 10000;
 const int kPerCallback = kThreads * kCallsPerCallback;
+
+// Warnings Qt writes while the storm runs: a window slot run on a plug-in thread shows up as one ("Timers cannot be
+// started from another thread", "QObject::killTimer: ...").
+QAtomicInt stormWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && (message.contains(QLatin1String("thread")) || message.contains(QLatin1String("Timer"))))
+        stormWarnings.fetchAndAddRelaxed(1);
+    previousHandler(type, context, message);
+}
 
 QObject* stressPlugin()
 {
@@ -93,6 +106,10 @@ void tst_PluginStress::everyCallArrivesOnTheGuiThread()
     connect(manager, &PluginManager::signalShowInquiryIfDialog, &counter, &DeliveryCounter::onInquiry);
     connect(&window, &LumasetTool::signalShowInquiryIfDialog, &counter, &DeliveryCounter::onRelayedInquiry);
 
+    stormWarnings.storeRelaxed(0);
+    previousHandler = qInstallMessageHandler(countWarnings);
+    const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
+
     QObject* plugin = stressPlugin();
     QVERIFY(QMetaObject::invokeMethod(plugin, "startStorm"));
     if (guiThreadBusy) {
@@ -108,6 +125,7 @@ void tst_PluginStress::everyCallArrivesOnTheGuiThread()
     QCOMPARE(counter.stops, kPerCallback / 2);
     QCOMPARE(counter.relayedInquiries, kPerCallback);
     QCOMPARE(counter.offGuiThread, 0);
+    QCOMPARE(stormWarnings.loadRelaxed(), 0);
     QCOMPARE(plugin->property("callsMade").toInt(), 2 * kPerCallback);
     // Every thread's last call was a stop, and the calls were handled in the order they were made.
     QVERIFY(!window.isBlinking());
