@@ -180,12 +180,13 @@ bool removeEntry(const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
     const DWORD attributes = GetFileAttributesW(reinterpret_cast<const WCHAR *>(native.utf16()));
-    const QFileInfo info(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES && !info.isSymLink())
-        return !info.exists();
+    // Links are reparse points to GetFileAttributesW; only an entry it cannot read needs a second look.
+    const bool unreadable = attributes == INVALID_FILE_ATTRIBUTES;
+    if (unreadable && !QFileInfo(path).isSymLink())
+        return !QFileInfo::exists(path);
 
     // A link is removed as an entry of its own; what it points at belongs to someone else.
-    if (info.isSymLink() || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (unreadable || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         if (QFile::remove(path) || QDir().rmdir(path))
             return true;
         qCWarning(lcUninstallerEngine) << "Could not remove link" << native;
