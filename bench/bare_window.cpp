@@ -8,7 +8,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLabel window(QStringLiteral("Bare window"));
-    window.resize(800, 600);
+    // The size the host's main window takes with the sample plug-in on a 1920 x 1080 screen.
+    window.resize(1280, 800);
     window.show();
     if (qEnvironmentVariableIntValue("CORVANE_SAMPLE_QUIT_AFTER_SHOW") == 1)
         QTimer::singleShot(0, &app, &QCoreApplication::quit);

@@ -21,6 +21,9 @@ struct Timings
 {
     double engine = 0;
     double reference = 0;
+    // The median of each round's engine / rm ratio: the two removals of a round run seconds apart, so a
+    // change in the machine's load between rounds cancels out.
+    double ratio = 0;
     qint64 bytes = 0;
 };
 
@@ -64,6 +67,7 @@ bool measure(const QTemporaryDir &sandbox, int files, int folders, int runs, Tim
     runs += runs % 2;
     QVector<double> engine;
     QVector<double> reference;
+    QVector<double> ratios;
     for (int round = 0; round < runs; ++round) {
         const QString prefix = sandbox.path() + QStringLiteral("/%1-%2-").arg(files).arg(round);
         const QString engineTree = prefix + QStringLiteral("engine");
@@ -90,12 +94,15 @@ bool measure(const QTemporaryDir &sandbox, int files, int folders, int runs, Tim
         }
         engine.append(engineSeconds);
         reference.append(rmSeconds);
+        ratios.append(engineSeconds / rmSeconds);
     }
     timings->engine = BenchStats::median(engine);
     timings->reference = BenchStats::median(reference);
+    timings->ratio = BenchStats::median(ratios);
     out() << "# " << files << " files in " << folders << " folders (" << timings->bytes / 1024 << " KiB), " << runs
           << " rounds: engine " << BenchStats::seconds(timings->engine) << ", rm -rf "
-          << BenchStats::seconds(timings->reference) << Qt::endl;
+          << BenchStats::seconds(timings->reference) << " (medians); median ratio of the rounds "
+          << QString::number(timings->ratio, 'f', 3) << Qt::endl;
     return true;
 }
 
@@ -112,7 +119,7 @@ int main(int argc, char **argv)
     const QCommandLineOption foldersOption(QStringLiteral("folders"), QStringLiteral("Folders in the full tree."),
                                            QStringLiteral("n"), QStringLiteral("2000"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Rounds at the full size."),
-                                        QStringLiteral("n"), QStringLiteral("6"));
+                                        QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption noGrowthOption(QStringLiteral("no-growth"), QStringLiteral("Only the full size."));
     parser.addOptions({filesOption, foldersOption, runsOption, noGrowthOption});
     parser.process(app);
@@ -134,17 +141,17 @@ int main(int argc, char **argv)
         // Smaller trees take a few milliseconds, so more rounds steady their medians.
         for (const int divisor : {1000, 100, 10}) {
             Timings timings;
-            if (!measure(sandbox, files / divisor, folders / divisor, runs * 2, &timings))
+            if (!measure(sandbox, files / divisor, folders / divisor, runs, &timings))
                 return 1;
             BenchStats::printInfoRow(QStringLiteral("removal, %1 files").arg(files / divisor),
                                      BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference),
-                                     timings.engine / timings.reference);
+                                     timings.ratio);
         }
     }
     Timings timings;
     if (!measure(sandbox, files, folders, runs, &timings))
         return 1;
-    const double ratio = timings.engine / timings.reference;
+    const double ratio = timings.ratio;
     BenchStats::printRow(QStringLiteral("removal, %1 files (engine / rm -rf)").arg(files),
                          BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference), ratio,
                          QStringLiteral("<= 1.10"), ratio <= 1.10 ? QStringLiteral("yes") : QStringLiteral("no"));

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
                                         QStringLiteral("path"),
                                         QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Starts of each, alternating."),
-                                        QStringLiteral("n"), QStringLiteral("11"));
+                                        QStringLiteral("n"), QStringLiteral("21"));
     parser.addOptions({hostOption, bareOption, runsOption});
     parser.process(app);
     const QString host = parser.value(hostOption);
