@@ -84,7 +84,9 @@ int main(int argc, char **argv)
     if (!runOnce(host, &result) || !runOnce(bare, &result))
         return 1;
 
-    QVector<double> hostSeconds, bareSeconds, hostRss, bareRss;
+    // The ratios are medians over the pairs of starts: the two starts of a pair run back to back, so a change
+    // in the machine's load between pairs cancels out.
+    QVector<double> hostSeconds, bareSeconds, hostRss, bareRss, timeRatios, memoryRatios;
     for (int i = 0; i < runs; ++i) {
         for (const bool hostTurn : {i % 2 == 0, i % 2 != 0}) {
             if (!runOnce(hostTurn ? host : bare, &result))
@@ -92,9 +94,11 @@ int main(int argc, char **argv)
             (hostTurn ? hostSeconds : bareSeconds).append(result.seconds);
             (hostTurn ? hostRss : bareRss).append(result.peakRssKb);
         }
+        timeRatios.append(hostSeconds.constLast() / bareSeconds.constLast());
+        memoryRatios.append(hostRss.constLast() / bareRss.constLast());
     }
-    const double time = BenchStats::median(hostSeconds) / BenchStats::median(bareSeconds);
-    const double memory = BenchStats::median(hostRss) / BenchStats::median(bareRss);
+    const double time = BenchStats::median(timeRatios);
+    const double memory = BenchStats::median(memoryRatios);
     out() << "# " << runs << " starts each, alternating" << Qt::endl;
     BenchStats::printRow(QStringLiteral("host start-up, wall time (host / bare Qt window)"),
                          BenchStats::milliseconds(BenchStats::median(hostSeconds) * 1000),
