@@ -8,12 +8,14 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class StressPlugin final : public QObject, public LumasetPluginInterface
@@ -25,7 +27,12 @@ public:
     static constexpr int kThreads = 8;
     static constexpr int kCallsPerCallback = 10000;
 
-    ~StressPlugin() override { waitForStorm(-1); }
+    ~StressPlugin() override
+    {
+        waitForStorm(-1);
+        if (m_watcher.joinable())
+            m_watcher.join();
+    }
 
     QString pluginName() const override { return QStringLiteral("Stress"); }
     QWidget* getWidget() override
@@ -50,32 +57,45 @@ public:
     }
 
     // Each thread calls the alarm callback (start, stop, start, ..., ending with stop) and the inquiry callback
-    // kCallsPerCallback times each, interleaved.
+    // kCallsPerCallback times each, interleaved. Plain native threads, as a device plug-in's own would be.
     Q_INVOKABLE void startStorm()
     {
         m_callsMade = 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = 0;
+        }
         for (int t = 0; t < kThreads; ++t) {
-            m_threads.emplace_back(QThread::create([this] {
+            m_threads.emplace_back([this] {
                 for (int i = 0; i < kCallsPerCallback; ++i) {
                     m_alarm(i % 2 == 0, m_alarmContext);
                     m_inquiry(m_inquiryContext);
                     m_callsMade.fetch_add(2, std::memory_order_relaxed);
                 }
-            }));
-            m_threads.back()->start();
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    ++m_finished;
+                }
+                m_done.notify_all();
+            });
         }
     }
     // Joins the storm's threads; false when they are still running after timeoutMs (-1: no limit).
     Q_INVOKABLE bool waitForStorm(int timeoutMs)
     {
-        QElapsedTimer clock;
-        clock.start();
-        for (const std::unique_ptr<QThread>& thread : m_threads) {
-            const qint64 left = timeoutMs < 0 ? -1 : qMax<qint64>(0, timeoutMs - clock.elapsed());
-            if (!thread->wait(left < 0 ? ULONG_MAX : static_cast<unsigned long>(left)))
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto allFinished = [this] { return m_finished == static_cast<int>(m_threads.size()); };
+            if (timeoutMs < 0)
+                m_done.wait(lock, allFinished);
+            else if (!m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), allFinished))
                 return false;
         }
+        for (std::thread& thread : m_threads)
+            thread.join();
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_threads.clear();
+        m_finished = 0;
         return true;
     }
     int callsMade() const { return m_callsMade.load(); }
@@ -94,18 +114,17 @@ private:
         startStorm();
         // Joined elsewhere, so that the GUI thread never waits; the queued finish runs after every call the
         // storm made, because the host's events for this thread are handled in the order they were posted.
-        m_watcher.reset(QThread::create([this, ticks] {
+        m_watcher = std::thread([this, ticks] {
             waitForStorm(-1);
             m_stormMs = m_clock.elapsed();
             QMetaObject::invokeMethod(this, [this, ticks] { finishInHost(ticks); }, Qt::QueuedConnection);
-        }));
-        m_watcher->start();
+        });
     }
 
     void finishInHost(QTimer* ticks)
     {
         ticks->stop();
-        m_watcher->wait();
+        m_watcher.join();
         std::fprintf(stderr,
                      "stress: %d calls from %d threads in %lld ms; the host had handled all of them after %lld ms; "
                      "longest gap of the GUI thread's 5 ms timer: %lld ms\n",
@@ -118,9 +137,12 @@ private:
     void* m_alarmContext = nullptr;
     ShowInquiryCallback m_inquiry = nullptr;
     void* m_inquiryContext = nullptr;
-    std::vector<std::unique_ptr<QThread>> m_threads;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    int m_finished = 0;
     std::atomic<int> m_callsMade{0};
-    std::unique_ptr<QThread> m_watcher;
+    std::thread m_watcher;
     QElapsedTimer m_clock;
     QElapsedTimer m_heartbeat;
     qint64 m_longestStallMs = 0;
