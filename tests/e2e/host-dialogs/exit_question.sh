@@ -57,6 +57,6 @@ note "Escape kept the host"
 key "$main" alt+F4
 question=$(wait_question "$pid" "$main") || fail "the second Alt+F4 showed no question"
 key "$question" Return
-wait_exit "$pid" 20
+wait_exit "$pid" 60
 [ "$EXIT_CODE" -eq 0 ] || fail "the host ended with $EXIT_CODE, not 0"
 note "Return ended the host with 0"

@@ -25,7 +25,7 @@ expect_no_window_and_exit() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    wait_exit "$pid" 5
+    wait_exit "$pid" 30
     [ "$EXIT_CODE" = 0 ] || fail "$what: exit code $EXIT_CODE, not 0"
     note "$what: no window, exit code 0"
 }

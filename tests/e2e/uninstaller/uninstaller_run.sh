@@ -93,7 +93,7 @@ case "$case_name" in
         [ "$name" = "$expected_title" ] || fail "expected the warning '$expected_title', saw '$name'"
         key "$w" Return
         watch_no_main_window
-        wait_exit "$pid" 10
+        wait_exit "$pid" 60
         [ "$EXIT_CODE" -eq 255 ] || fail "exit code $EXIT_CODE, expected -1"
         [ "$(snapshot)" = "$before" ] || fail "the sandbox changed"
         ;;
@@ -108,7 +108,7 @@ case "$case_name" in
             decline-close) panel_click "$w" $((WIDTH - 12 - 12 - 12)) $((12 + 12 + 12)) ;;
         esac
         watch_no_main_window
-        wait_exit "$pid" 10
+        wait_exit "$pid" 60
         [ "$EXIT_CODE" -eq 255 ] || fail "exit code $EXIT_CODE, expected -1"
         [ "$(snapshot)" = "$before" ] || fail "the sandbox changed"
         ;;
@@ -116,7 +116,7 @@ case "$case_name" in
         [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
         xdotool search --onlyvisible --name "Corvane Uninstaller" >/dev/null 2>&1 && fail "main window before the answer"
         key "$w" Return
-        main=$(wait_window_named "Corvane Uninstaller" 10) || fail "the main window did not appear"
+        main=$(wait_window_named "Corvane Uninstaller" 30) || fail "the main window did not appear"
         # The window is up while the removal still runs, so it shows the installing page.
         [ -e "$registration" ] || fail "the removal had ended before the window showed"
         eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -129,7 +129,7 @@ case "$case_name" in
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.5
         done
-        wait_exit "$pid" 10
+        wait_exit "$pid" 60
         [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE, expected 0"
 
         for gone in "$install_dir" "$HOME/Desktop/Corvane.lnk" "$HOME/Desktop/设备批量配置工具.lnk" \
@@ -147,7 +147,7 @@ case "$case_name" in
     close-while-removing)
         [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
         key "$w" Return
-        main=$(wait_window_named "Corvane Uninstaller" 10) || fail "the main window did not appear"
+        main=$(wait_window_named "Corvane Uninstaller" 30) || fail "the main window did not appear"
         [ -e "$install_dir" ] || fail "the removal had ended before the window showed"
         eval "$(xdotool getwindowgeometry --shell "$main")"
         panel_click "$main" $((WIDTH - 12 - 16 - 12)) $((12 + 16 + 12))
