@@ -247,20 +247,22 @@ bool SafeRemoval::mayRemoveDirectory(const QString &path)
         qCWarning(lcUninstallerEngine) << "Refused to remove a folder given by an empty or relative path:" << native;
         return false;
     }
-    const QStringList candidates = forms(path);
+    // Resolved once: each form of the path is checked against all of them.
     const QStringList guarded = protectedFolders();
+    QStringList guardedForms;
+    for (const QString &folder : guarded)
+        guardedForms.append(forms(folder));
+    const QStringList candidates = forms(path);
     for (const QString &candidate : candidates) {
         if (isLexicalRoot(candidate) || isMountRoot(candidate)) {
             qCWarning(lcUninstallerEngine) << "Refused to remove the root of a volume:" << native;
             return false;
         }
-        for (const QString &folder : guarded) {
-            for (const QString &guardedForm : forms(folder)) {
-                if (isSameOrAbove(candidate, guardedForm)) {
-                    qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which holds"
-                                                   << QDir::toNativeSeparators(guardedForm);
-                    return false;
-                }
+        for (const QString &guardedForm : qAsConst(guardedForms)) {
+            if (isSameOrAbove(candidate, guardedForm)) {
+                qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which holds"
+                                               << QDir::toNativeSeparators(guardedForm);
+                return false;
             }
         }
     }
