@@ -33,6 +33,13 @@ const QSize AboutPopupSize(312, 154);
 // The popup hangs below the title bar's About button: this far left of the right edge and below the top.
 const int AboutPopupRightOffset = 378;
 const int AboutPopupTopOffset = 23;
+
+// The close button and the system's close (Alt+F4, the task bar) ask the same question.
+bool userConfirmsExit(QWidget* parent)
+{
+    return TipDialogWithButtom::showTipDialog(QLatin1String(ExitIconResource),
+                                              LumasetTool::tr("Exit the Lumaset software?"), parent) == 1;
+}
 } // namespace
 
 LumasetTool::LumasetTool(QWidget* parent)
@@ -169,7 +176,7 @@ void LumasetTool::onStopAlarmTip()
 
 void LumasetTool::onClose()
 {
-    if (TipDialogWithButtom::showTipDialog(QLatin1String(ExitIconResource), tr("Exit the Lumaset software?"), this) != 1)
+    if (!userConfirmsExit(this))
         return;
     m_exitConfirmed = true; // so that closeEvent does not ask a second time
     close();
@@ -179,8 +186,7 @@ void LumasetTool::closeEvent(QCloseEvent* event)
 {
     if (m_exitConfirmed)
         return;
-    // Closed by the system (Alt+F4, the task bar): ask the same question.
-    if (TipDialogWithButtom::showTipDialog(QLatin1String(ExitIconResource), tr("Exit the Lumaset software?"), this) == 1)
+    if (userConfirmsExit(this))
         event->accept();
     else
         event->ignore();
