@@ -4,8 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -40,16 +40,36 @@ QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* 
         refuse(why, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(settingsFile), file.errorString()));
         return {};
     }
-    QDomDocument document;
-    if (!document.setContent(&file)) {
+    // A streaming read, not a DOM: the file is outside data, and Qt's recursive DOM parse of a deeply nested
+    // file overflows the stack. The key is the first UpdatePublicKey under the root, and its first Value.
+    QXmlStreamReader reader(&file);
+    QString text;
+    int depth = 0;
+    bool keySeen = false;
+    bool inKey = false;
+    bool valueSeen = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (inKey && depth == 2 && !valueSeen && reader.name() == QLatin1String("Value")) {
+                valueSeen = true;
+                text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                continue;  // the element's end is consumed with its text
+            }
+            ++depth;
+            if (depth == 2 && !keySeen && reader.name() == QLatin1String("UpdatePublicKey"))
+                keySeen = inKey = true;
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2)
+                inKey = false;
+            --depth;
+        }
+    }
+    if (reader.hasError()) {
         refuse(why, QStringLiteral("%1 is not well-formed XML").arg(QDir::toNativeSeparators(settingsFile)));
         return {};
     }
-    const QString text = document.documentElement()
-                             .firstChildElement(QStringLiteral("UpdatePublicKey"))
-                             .firstChildElement(QStringLiteral("Value"))
-                             .text()
-                             .trimmed();
+    text = text.trimmed();
     if (text.isEmpty()) {
         refuse(why, QStringLiteral("no update key (UpdatePublicKey) in %1").arg(QDir::toNativeSeparators(settingsFile)));
         return {};

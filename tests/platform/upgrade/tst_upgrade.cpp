@@ -1,5 +1,6 @@
 #include "HttpFetch.h"
 #include "LoopbackHttpServer.h"
+#include "PackageVerifier.h"
 #include "TestSigner.h"
 #include "Upgrade.h"
 #include "VersionNumber.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 
+using upgrade::PackageVerifier;
 using upgrade::Upgrade;
 using upgrade::VersionNumber;
 
@@ -119,6 +121,8 @@ private slots:
     void download();
     void cancelledDownloadLeavesNothing();
     void downloadWithoutACheckDoesNothing();
+    void publicKeyLookup_data();
+    void publicKeyLookup();
 
 private:
     struct Download
@@ -508,6 +512,47 @@ void tst_Upgrade::downloadWithoutACheckDoesNothing()
     upgrade.dowmloadPackage();
     QVERIFY(!started);
     QCOMPARE(m_server.requests().size(), requestsBefore);
+}
+
+void tst_Upgrade::publicKeyLookup_data()
+{
+    const QByteArray key = m_signer.publicKeyBase64();
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("key under the root") << TestSigner::settingsXml(key) << true;
+    QTest::newRow("first key and first value count")
+        << QByteArray("<Upgrade><UpdatePublicKey><Other>x</Other><Value>" + key + "</Value><Value>AAAA</Value>"
+                      "</UpdatePublicKey><UpdatePublicKey><Value>AAAA</Value></UpdatePublicKey></Upgrade>")
+        << true;
+    QTest::newRow("key nested deeper is not the setting")
+        << QByteArray("<Upgrade><Other><UpdatePublicKey><Value>" + key + "</Value></UpdatePublicKey></Other></Upgrade>")
+        << false;
+    QTest::newRow("not well-formed") << QByteArray("<Upgrade><UpdatePublicKey><Value>" + key + "</Value>") << false;
+    // Deep enough to overflow the stack of a recursive parser.
+    QTest::newRow("nested 100,000 levels")
+        << QByteArray("<Upgrade><UpdatePublicKey><Value>" + key + "</Value></UpdatePublicKey>" + QByteArray("<a>").repeated(100000)
+                      + QByteArray("</a>").repeated(100000) + "</Upgrade>")
+        << true;
+}
+
+void tst_Upgrade::publicKeyLookup()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, found);
+    const QString path = m_temp.filePath(QStringLiteral("key-lookup.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+
+    QString why;
+    const QByteArray key = PackageVerifier::readPublicKey(path, &why);
+    QCOMPARE(key.size(), found ? PackageVerifier::kPublicKeySize : 0);
+    if (found)
+        QCOMPARE(key.toBase64(), m_signer.publicKeyBase64());
+    else
+        QVERIFY(!why.isEmpty());
 }
 
 QTEST_MAIN(tst_Upgrade)
