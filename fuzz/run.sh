@@ -16,7 +16,7 @@ targets=(appconfig upgradexml setupxml manifest version)
 
 CC=clang CXX=clang++ cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target corvane_fuzzers
+cmake --build "$build_dir" -j "${CORVANE_JOBS:-$(nproc)}" --target corvane_fuzzers
 
 # libFuzzer checks for leaks after each input itself; the fast unwinder keeps the runs cheap.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1

@@ -4,13 +4,14 @@
 #   2. the sanitizer build (BUILD_DIR-asan: ASan, LSan, UBSan): the same tests, whole-program runs included,
 #      any sanitizer report failing the run;
 #   3. the short fuzz pass (BUILD_DIR-fuzz, clang): each fuzz target for FUZZ_RUNS runs (default 20000).
+# CORVANE_JOBS caps parallel build and test jobs (default: every core).
 # CORVANE_TEST_PASSES picks passes, e.g. CORVANE_TEST_PASSES=normal for a quick check; default: all three.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" test
 build_dir=${BUILD_DIR:-$here/build}
 passes=",${CORVANE_TEST_PASSES:-normal,asan,fuzz},"
-jobs=$(nproc)
+jobs=${CORVANE_JOBS:-$(nproc)}
 
 pass_start() { echo "== test.sh: $1"; SECONDS=0; }
 pass_end() { echo "== test.sh: $1 passed in ${SECONDS}s"; }

@@ -97,7 +97,7 @@ fi
 if [ ! -x "$build_dir/bin/uninstaller" ]; then
     echo "try-uninstaller: building the uninstaller into $build_dir"
     cmake -S "$here" -B "$build_dir" >/dev/null
-    cmake --build "$build_dir" -j "$(nproc)" --target uninstaller
+    cmake --build "$build_dir" -j "${CORVANE_JOBS:-$(nproc)}" --target uninstaller
 fi
 
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/corvane-try.XXXXXX")
