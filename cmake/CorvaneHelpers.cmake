@@ -1,12 +1,5 @@
 # Small helpers shared by every CMakeLists of the project.
 
-# Areas are added as they come; a folder without its CMakeLists yet is skipped.
-function(corvane_add_subdirectory_if_present dir)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-        add_subdirectory(${dir})
-    endif()
-endfunction()
-
 # corvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>] [LABELS <labels...>])
 # One QtTest executable registered with CTest. Test programs are kept out of bin/ (bin/ is the
 # installation); they run on the offscreen platform unless ENV says otherwise.
