@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     window.show();
     // The primary screen's available area (what QDesktopWidget::availableGeometry(-1) gave before Qt deprecated it).
     const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
-    WindowPlacement::compute(available, pluginWidget->size()).applyTo(&window);
+    WindowPlacement::apply(&window, pluginWidget, available);
 
     // Upgrade wiring: the version number, the application record, the UpgradeTool and its connections
     // are set up here, between placing the window and running the event loop.

@@ -115,7 +115,6 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
 void BaseDialog::setTitle(const QString& title)
 {
     m_titleLabel->setText(title);
-    setWindowTitle(title);
 }
 
 QString BaseDialog::title() const

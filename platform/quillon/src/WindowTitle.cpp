@@ -72,9 +72,6 @@ QToolButton* WindowTitle::makeStandardButton(const char* objectName, const QStri
 void WindowTitle::setAppTitle(const QString& title)
 {
     m_titleLabel->setText(title);
-    // The window's own title is what task bars and window managers show for a frameless window.
-    if (QWidget* w = window(); w && w != this)
-        w->setWindowTitle(title);
 }
 
 QString WindowTitle::appTitle() const

@@ -171,6 +171,7 @@ void tst_UpgradeTool::formAndTexts()
     QCOMPARE(tool.objectName(), QStringLiteral("UpgradeToolClass"));
     QCOMPARE(tool.size(), QSize(420, 198));
     QCOMPARE(tool.title(), QStringLiteral("Upgrade"));
+    QCOMPARE(tool.windowTitle(), QStringLiteral("UpgradeTool"));
     QCOMPARE(tool.getConfirmButtom()->text(), QStringLiteral("Upgrade"));
     QVERIFY(tool.getCancelButtom());
     auto* frame = tool.findChild<QFrame*>(QStringLiteral("frame"));

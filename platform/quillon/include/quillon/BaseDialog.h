@@ -33,6 +33,7 @@ public:
     BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool resizable,
                bool showClose, bool showConfirm, bool showCancel, QWidget* parent = nullptr);
 
+    // The text of the dialog's title bar; its window title (what task bars show) stays the dialog's own.
     void setTitle(const QString& title);
     QString title() const;
     void SetFixedSize(int width, int height);

@@ -27,6 +27,7 @@ public:
 
     explicit WindowTitle(QWidget* parent = nullptr);
 
+    // The text shown in the title bar; the window's own title (what task bars show) is left to the window.
     void setAppTitle(const QString& title);
     QString appTitle() const;
 
