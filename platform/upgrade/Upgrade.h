@@ -14,7 +14,8 @@ namespace upgrade {
 // The server address given to setServerAddr() is the URL of a JSON manifest. It must be HTTPS; plain HTTP is
 // accepted only to a loopback address (localhost, 127.0.0.0/8, ::1). checkUpdate() adds the query parameters
 //   app=<appName>&version=<version>&language=<language>&versionType=<versionType>
-// to that URL (keeping any it already has) and expects the answer (status 2xx, at most 64 KiB):
+// to that URL (keeping any it already has) and expects the answer (status 2xx but not 206, no Content-Encoding,
+// at most 64 KiB; any other status fails at the headers, before a body is read):
 //
 //   {"format": 1, "app": "lumaset", "version": "3.1.3.0",
 //    "package": {"url": "https://...", "size": 123456,
@@ -24,8 +25,9 @@ namespace upgrade {
 // "format" must be 1, "app" must equal the record's appName, "version" has one to four dot-separated parts of
 // one to nine ASCII digits (missing parts are 0), and every package field must be present and well-formed
 // (the package URL follows the same address rule). Other members are ignored. A redirect is followed at most
-// three times, only on the same host and never from HTTPS to HTTP. The whole check, redirects included, must end
-// within the check timeout (15 s unless setCheckTimeout() says otherwise).
+// three times, only on the same host and port (HTTP's port 80 may become HTTPS's 443) and never from HTTPS to
+// HTTP; its body is not read. The whole check, redirects included, must end within the check timeout (15 s
+// unless setCheckTimeout() says otherwise).
 //
 // The package is verified against the publisher's Ed25519 public key: 32 raw bytes, base64, in the settings
 // file (Upgrade.xml in the program's folder unless setSettingsFile() says otherwise) as
