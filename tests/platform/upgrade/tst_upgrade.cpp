@@ -2,11 +2,17 @@
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
 #include "TestSigner.h"
+#include "UpdateManifest.h"
 #include "Upgrade.h"
 #include "VersionNumber.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -141,6 +147,10 @@ private slots:
 
     void download_data();
     void download();
+    void signatureCoversNameAndVersion_data();
+    void signatureCoversNameAndVersion();
+    void signatureMadeWithTheOpensslCommandsVerifies();
+    void aFailedCheckForgetsTheOffer();
     void cancelledDownloadLeavesNothing();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
@@ -585,6 +595,125 @@ void tst_Upgrade::download()
         QCOMPARE(outcome.messages.size(), 1);
     }
     QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::signatureCoversNameAndVersion_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("signedVersion");
+    QTest::addColumn<QString>("signedApp");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("signed as offered") << "3.1.3" << "3.1.3" << kApp << true;
+    QTest::newRow("leading zeros sign as the same number") << "3.01.3" << "3.1.3.0" << kApp << true;
+    QTest::newRow("old package offered as 99.0.0.0") << "99.0.0.0" << "3.1.2.0" << kApp << false;
+    QTest::newRow("next version offered as one further") << "3.1.2.52" << "3.1.2.51" << kApp << false;
+    QTest::newRow("signed for another application") << "3.1.3" << "3.1.3" << "otherapp" << false;
+}
+
+// The publisher's signature vouches for what the manifest claims, not only for the bytes.
+void tst_Upgrade::signatureCoversNameAndVersion()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, signedVersion);
+    QFETCH(QString, signedApp);
+    QFETCH(bool, started);
+    if (!started)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("package signature does not verify")));
+
+    const QByteArray package(3000, 's');
+    m_server.setResponse(QStringLiteral("/signed.bin"), ok(package));
+    Download outcome;
+    runDownload(m_signer.manifest(kApp, offered, m_server.url(QStringLiteral("/signed.bin")), package, signedVersion,
+                                  signedApp),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outcome.started.size(), started ? 1 : 0);
+    QCOMPARE(outcome.messages.size(), started ? 0 : 1);
+    if (started)
+        QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+// The signing commands of the README, run as a publisher would, give a signature the layer accepts.
+void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
+{
+    for (const char* tool : {"openssl", "sh", "sha256sum", "base64"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no %1 command here").arg(QLatin1String(tool))));
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray package(4097, 'o');
+    const QString packagePath = dir.filePath(QStringLiteral("package.bin"));
+    QFile packageFile(packagePath);
+    QVERIFY(packageFile.open(QIODevice::WriteOnly));
+    QCOMPARE(packageFile.write(package), qint64(package.size()));
+    packageFile.close();
+
+    const auto shell = [&dir](const QString& script) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        process.waitForFinished(30000);
+        return process.exitCode() == 0 ? process.readAllStandardOutput().trimmed() : QByteArray();
+    };
+    QVERIFY(!shell(QStringLiteral("openssl genpkey -algorithm ed25519 -out update-key.pem && echo ok")).isEmpty());
+    const QByteArray publicKey =
+        shell(QStringLiteral("openssl pkey -in update-key.pem -pubout -outform DER | tail -c 32 | base64"));
+    const QByteArray signature = shell(QStringLiteral(
+        "printf 'upgrade-package/1\\napp=%s\\nversion=%s\\nsize=%s\\nsha256=%s\\n' lumaset 3.1.3.0 "
+        "\"$(wc -c < package.bin | tr -d ' ')\" \"$(sha256sum package.bin | cut -d' ' -f1)\" > message.txt && "
+        "openssl pkeyutl -sign -inkey update-key.pem -rawin -in message.txt | base64 -w0"));
+    QVERIFY(!publicKey.isEmpty());
+    QVERIFY(!signature.isEmpty());
+
+    const QJsonObject manifest{
+        {QStringLiteral("format"), 1},
+        {QStringLiteral("app"), kApp},
+        {QStringLiteral("version"), QStringLiteral("3.1.3")},
+        {QStringLiteral("package"),
+         QJsonObject{{QStringLiteral("url"), QStringLiteral("https://u.example/package.bin")},
+                     {QStringLiteral("size"), package.size()},
+                     {QStringLiteral("sha256"),
+                      QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())},
+                     {QStringLiteral("ed25519"), QString::fromLatin1(signature)}}}};
+    QString why;
+    const std::optional<upgrade::UpdateManifest> parsed =
+        upgrade::UpdateManifest::parse(QJsonDocument(manifest).toJson(), kApp, &why);
+    QVERIFY2(parsed, qPrintable(why));
+    const QByteArray key = QByteArray::fromBase64(publicKey);
+    QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, &why), qPrintable(why));
+    upgrade::UpdateManifest older = *parsed;
+    older.version = *VersionNumber::parse(QStringLiteral("3.1.2"));
+    QVERIFY(!PackageVerifier::verify(packagePath, kApp, older, key, &why));
+}
+
+// An offer lasts only until the next check: after a check that failed, nothing is downloaded.
+void tst_Upgrade::aFailedCheckForgetsTheOffer()
+{
+    const QByteArray package(1000, 'f');
+    m_server.setResponse(QStringLiteral("/forget.bin"), ok(package));
+    m_server.setResponse(QStringLiteral("/forget"),
+                         ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/forget.bin")),
+                                              package)));
+    Upgrade upgrade;
+    bool started = false;
+    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/forget")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade.checkUpdate(version, appRecord()));
+
+    upgrade::tagAppProperty newer = appRecord();
+    newer.version = "3.1.3";
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no newer version")));
+    QVERIFY(!upgrade.checkUpdate(version, newer));
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, "download not started: no successful update check");
+    upgrade.dowmloadPackage();
+    QVERIFY(!started);
+    QCOMPARE(m_server.requests().size(), requestsBefore);
 }
 
 void tst_Upgrade::cancelledDownloadLeavesNothing()
