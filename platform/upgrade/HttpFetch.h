@@ -13,12 +13,17 @@ class QNetworkReply;
 namespace upgrade {
 
 // Lives on the thread of the network access manager it is given; everything it does happens there.
+// A server's answer is judged at its headers: any status but 2xx or a redirect fails there, and so do 206 (a part
+// of the body is no body), a content encoding (no compressed body is inflated) and an announced length over the
+// cap. A redirect's body is never read.
 class HttpFetch final : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int kMaxRedirects = 3;
+    // How far Qt may read ahead of us; bounds the memory one fetch holds at any time.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     // With a sink the body is written there as it arrives, else it is kept in memory (see body()).
     HttpFetch(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, QIODevice* sink = nullptr,
@@ -41,7 +46,8 @@ public:
 
     // HTTPS anywhere; plain HTTP only to a loopback address, so that tests can serve the manifest.
     static bool isAllowedUrl(const QUrl& url);
-    // A redirect must stay on the same host, must not leave HTTPS and must land on an allowed address.
+    // A redirect must stay on the same host and port (HTTP's port 80 may move to HTTPS's 443), must not leave
+    // HTTPS and must land on an allowed address.
     static bool isAllowedRedirect(const QUrl& from, const QUrl& to, QString* why);
 
 signals:
@@ -51,6 +57,8 @@ signals:
 private:
     void get(const QUrl& url);
     void onMetaDataChanged();
+    void checkHeaders();
+    void followRedirect();
     void onReadyRead();
     void onReplyFinished();
     void fail(const QString& why);
@@ -68,6 +76,7 @@ private:
     QString m_error;
     qint64 m_received = 0;
     int m_redirects = 0;
+    bool m_headersChecked = false;
     bool m_finished = false;
     bool m_cancelled = false;
 };

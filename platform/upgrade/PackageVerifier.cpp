@@ -84,8 +84,16 @@ QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* 
     return key.decoded;
 }
 
-bool PackageVerifier::verify(const QString& filePath, const UpdateManifest& manifest, const QByteArray& publicKey,
-                             QString* why)
+QByteArray PackageVerifier::signedMessage(const QString& appName, const UpdateManifest& manifest)
+{
+    return QByteArrayLiteral("upgrade-package/1\napp=") + appName.toUtf8() + QByteArrayLiteral("\nversion=")
+           + manifest.version.toString().toLatin1() + QByteArrayLiteral("\nsize=")
+           + QByteArray::number(manifest.packageSize) + QByteArrayLiteral("\nsha256=")
+           + manifest.packageSha256.toHex() + '\n';
+}
+
+bool PackageVerifier::verify(const QString& filePath, const QString& appName, const UpdateManifest& manifest,
+                             const QByteArray& publicKey, QString* why)
 {
     if (publicKey.size() != kPublicKeySize)
         return refuse(why, QStringLiteral("no update key"));
@@ -95,20 +103,13 @@ bool PackageVerifier::verify(const QString& filePath, const UpdateManifest& mani
         return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
     if (file.size() != manifest.packageSize)
         return refuse(why, QStringLiteral("package has %1 bytes, expected %2").arg(file.size()).arg(manifest.packageSize));
-
-    // Ed25519 signs the whole message at once, so the file is mapped rather than streamed.
-    const uchar* data = file.map(0, file.size());
-    if (!data)
-        return refuse(why, QStringLiteral("cannot map the package: %1").arg(file.errorString()));
-    const auto length = static_cast<size_t>(file.size());
-
     QCryptographicHash sha256(QCryptographicHash::Sha256);
-    constexpr size_t kChunk = 1 << 20;
-    for (size_t offset = 0; offset < length; offset += kChunk)
-        sha256.addData(reinterpret_cast<const char*>(data + offset), static_cast<int>(qMin(kChunk, length - offset)));
+    if (!sha256.addData(&file) || file.pos() != manifest.packageSize)
+        return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
     if (sha256.result() != manifest.packageSha256)
         return refuse(why, QStringLiteral("package SHA-256 does not match"));
 
+    const QByteArray message = signedMessage(appName, manifest);
     const std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
         static_cast<size_t>(publicKey.size())));
@@ -117,7 +118,8 @@ bool PackageVerifier::verify(const QString& filePath, const UpdateManifest& mani
         return refuse(why, QStringLiteral("cannot set up the signature check"));
     const int verified = EVP_DigestVerify(
         ctx.get(), reinterpret_cast<const unsigned char*>(manifest.packageSignature.constData()),
-        static_cast<size_t>(manifest.packageSignature.size()), data, length);
+        static_cast<size_t>(manifest.packageSignature.size()),
+        reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()));
     if (verified != 1)
         return refuse(why, QStringLiteral("package signature does not verify against the update key"));
     return true;

@@ -115,7 +115,10 @@ public:
     int checkTimeoutMs = kDefaultCheckTimeoutMs;
     PackageStarter starter = openWithDesktop;
     UserNotifier notifier;
+    // The offer of the last check, with the application it was made for; a check that fails forgets it.
     std::optional<UpdateManifest> manifest;
+    QString offeredApp;
+    VersionNumber offeredAgainst;
     bool checking = false;
     bool downloading = false;
 };
@@ -160,6 +163,7 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
         return false;
     }
     d->checking = true;
+    d->manifest.reset();
     const auto done = qScopeGuard([this] { d->checking = false; });
 
     const QString current = QString::fromStdString(app.version);
@@ -203,6 +207,8 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
         return false;
     }
     d->manifest = manifest;
+    d->offeredApp = QString::fromStdString(app.appName);
+    d->offeredAgainst = *currentVersion;
     version = manifest->versionText.toStdString();
     return true;
 }
@@ -284,7 +290,7 @@ void Upgrade::dowmloadPackage()
             d->notify(Private::tr("The update could not be downloaded. Nothing was installed."));
         return;
     }
-    if (!PackageVerifier::verify(filePath, package, key, &why)) {
+    if (!PackageVerifier::verify(filePath, d->offeredApp, package, key, &why)) {
         qCWarning(lcUpgrade).noquote() << "downloaded package refused and deleted:" << why;
         QFile::remove(filePath);
         d->notify(Private::tr("The downloaded update is not the one its publisher released, so it was deleted. "
@@ -292,6 +298,14 @@ void Upgrade::dowmloadPackage()
         return;
     }
 
+    // The check compared the versions already; this holds whatever happened since.
+    if (package.version.compare(d->offeredAgainst) <= 0) {
+        qCWarning(lcUpgrade).noquote() << "verified package not started: version" << package.versionText
+                                       << "is not newer than" << d->offeredAgainst.toString();
+        d->notify(Private::tr("The downloaded update is not newer than this program, so it was deleted. "
+                              "Nothing was installed."));
+        return;
+    }
     // The started installer still needs its file.
     folder.setAutoRemove(false);
     if (!d->starter(filePath)) {

@@ -14,23 +14,33 @@ namespace upgrade {
 // The server address given to setServerAddr() is the URL of a JSON manifest. It must be HTTPS; plain HTTP is
 // accepted only to a loopback address (localhost, 127.0.0.0/8, ::1). checkUpdate() adds the query parameters
 //   app=<appName>&version=<version>&language=<language>&versionType=<versionType>
-// to that URL (keeping any it already has) and expects the answer (status 2xx, at most 64 KiB):
+// to that URL (keeping any it already has) and expects the answer (status 2xx but not 206, no Content-Encoding,
+// at most 64 KiB; any other status fails at the headers, before a body is read):
 //
 //   {"format": 1, "app": "lumaset", "version": "3.1.3.0",
 //    "package": {"url": "https://...", "size": 123456,
 //                "sha256": "<64 hex digits of the package file's SHA-256>",
-//                "ed25519": "<base64 of the 64-byte Ed25519 signature of the package file>"}}
+//                "ed25519": "<base64 of the 64-byte Ed25519 signature of the message below>"}}
 //
 // "format" must be 1, "app" must equal the record's appName, "version" has one to four dot-separated parts of
 // one to nine ASCII digits (missing parts are 0), and every package field must be present and well-formed
 // (the package URL follows the same address rule). Other members are ignored. A redirect is followed at most
-// three times, only on the same host and never from HTTPS to HTTP. The whole check, redirects included, must end
-// within the check timeout (15 s unless setCheckTimeout() says otherwise).
+// three times, only on the same host and port (HTTP's port 80 may become HTTPS's 443) and never from HTTPS to
+// HTTP; its body is not read. The whole check, redirects included, must end within the check timeout (15 s
+// unless setCheckTimeout() says otherwise).
 //
 // The package is verified against the publisher's Ed25519 public key: 32 raw bytes, base64, in the settings
 // file (Upgrade.xml in the program's folder unless setSettingsFile() says otherwise) as
 //   <AnyRoot><UpdatePublicKey><Value>base64</Value></UpdatePublicKey></AnyRoot>
-// Without a well-formed key nothing is downloaded or started.
+// Without a well-formed key nothing is downloaded or started. The signature is over these bytes (UTF-8, each
+// line ended by one LF, nothing before or after):
+//   upgrade-package/1
+//   app=<the record's appName, which is the manifest's "app">
+//   version=<the manifest's version as four decimal parts without leading zeros: "3.1.3" gives 3.1.3.0>
+//   size=<the package's size in bytes, decimal>
+//   sha256=<the package's SHA-256, 64 lower-case hex digits>
+// so a package signed for one version cannot be offered as another. A package is started only when its size and
+// SHA-256 match the manifest, the signature verifies, and its version is newer than the one the check ran for.
 //
 // Every failure is explained through the logging category "upgrade".
 // Not thread-safe: one object is used from one thread, normally the GUI thread.

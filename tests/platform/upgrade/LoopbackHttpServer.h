@@ -20,6 +20,7 @@ public:
         NoLength,  // the body ends when the connection closes, no Content-Length
         Silent,    // accepts the connection and never answers
         Trickle,   // headers at once, then one byte of the body every few milliseconds
+        Endless,   // headers without a length, then the body repeated for as long as the client reads
     };
 
     struct Response
@@ -39,6 +40,8 @@ public:
     // `path` as it appears on the wire, percent-encoded.
     void setResponse(const QString& path, const Response& response);
     static Response redirect(const QByteArray& location, int status = 302);
+    // A gzip stream (RFC 1952) that inflates to `size` zero bytes at about 160 : 1, made without holding them.
+    static QByteArray gzipOfZeros(qint64 size);
 
     // The path and query of every request received, in order.
     QList<QUrl> requests() const { return m_requests; }

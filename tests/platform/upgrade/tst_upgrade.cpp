@@ -2,11 +2,17 @@
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
 #include "TestSigner.h"
+#include "UpdateManifest.h"
 #include "Upgrade.h"
 #include "VersionNumber.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -88,6 +94,26 @@ QByteArray flipped(QByteArray data, int index)
     return data;
 }
 
+// Peak resident memory of this process, in KiB, from /proc/self/status; -1 where there is no such file.
+qint64 statusKb(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Resets VmHWM to the current resident size (Linux 4.0 and later); false where that is not possible.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 QStringList entriesOf(const QString& folder)
 {
     QStringList entries;
@@ -114,11 +140,17 @@ private slots:
 
     void check_data();
     void check();
+    void hostileServer_data();
+    void hostileServer();
     void checkSendsTheApplicationRecord();
     void checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck();
 
     void download_data();
     void download();
+    void signatureCoversNameAndVersion_data();
+    void signatureCoversNameAndVersion();
+    void signatureMadeWithTheOpensslCommandsVerifies();
+    void aFailedCheckForgetsTheOffer();
     void cancelledDownloadLeavesNothing();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
@@ -207,8 +239,13 @@ void tst_Upgrade::redirectRule_data()
     QTest::newRow("host differs only in case") << "https://u.example/a" << "https://U.EXAMPLE/b" << true;
     QTest::newRow("https to http") << "https://127.0.0.1/a" << "http://127.0.0.1/b" << false;
     QTest::newRow("another host") << "https://u.example/a" << "https://evil.example/a" << false;
-    QTest::newRow("loopback http to http") << "http://127.0.0.1:8/a" << "http://127.0.0.1:9/b" << true;
+    QTest::newRow("loopback http, same port") << "http://127.0.0.1:8/a" << "http://127.0.0.1:8/b" << true;
+    QTest::newRow("loopback http, next port") << "http://127.0.0.1:8/a" << "http://127.0.0.1:9/b" << false;
+    QTest::newRow("default port written out") << "https://u.example/a" << "https://u.example:443/b" << true;
+    QTest::newRow("https, another port") << "https://u.example/a" << "https://u.example:8443/b" << false;
     QTest::newRow("http upgraded to https") << "http://localhost/a" << "https://localhost/a" << true;
+    QTest::newRow("http upgraded to https, another port") << "http://localhost/a" << "https://localhost:8443/a" << false;
+    QTest::newRow("http on its own port to https") << "http://localhost:8080/a" << "https://localhost/a" << false;
     QTest::newRow("to a file") << "https://u.example/a" << "file:///etc/passwd" << false;
 }
 
@@ -327,6 +364,94 @@ void tst_Upgrade::check()
     std::string version;
     QCOMPARE(upgrade.checkUpdate(version, appRecord()), expected);
     QCOMPARE(QString::fromStdString(version), expectedVersion);
+}
+
+void tst_Upgrade::hostileServer_data()
+{
+    QTest::addColumn<ServerSetup>("setup");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty for a found version
+
+    const QByteArray good = manifestFor(m_signer, QStringLiteral("3.1.3.0"));
+    const auto endless = [](int status, const QByteArray& location) {
+        LoopbackHttpServer::Response response;
+        response.status = status;
+        response.mode = LoopbackHttpServer::Mode::Endless;
+        if (!location.isEmpty())
+            response.headers.append({QByteArrayLiteral("Location"), location});
+        return response;
+    };
+    const auto withManifest = [good](const LoopbackHttpServer::Response& first) {
+        return ServerSetup([good, first](LoopbackHttpServer& server, const TestSigner&) {
+            server.setResponse(QStringLiteral("/manifest"), ok(good));
+            server.setResponse(QStringLiteral("/hostile"), first);
+            return server.url(QStringLiteral("/hostile")).toString();
+        });
+    };
+
+    QTest::newRow("plain manifest") << withManifest(ok(good)) << true << QString();
+    QTest::newRow("302 with an endless body, then the manifest") << withManifest(endless(302, "/manifest")) << true
+                                                                 << QString();
+    QTest::newRow("302 with an endless body and no target") << withManifest(endless(302, {})) << false
+                                                            << QStringLiteral("redirect without a target");
+    QTest::newRow("404 with an endless body") << withManifest(endless(404, {})) << false
+                                              << QStringLiteral("HTTP status 404");
+    QTest::newRow("500 with an endless body") << withManifest(endless(500, {})) << false
+                                              << QStringLiteral("HTTP status 500");
+    QTest::newRow("200 with an endless body") << withManifest(endless(200, {})) << false
+                                              << QStringLiteral("body exceeds the limit of 65536 bytes");
+
+    // 512 MiB of zeros in about 3.3 MB, announced by its compressed length, which is under no cap here.
+    LoopbackHttpServer::Response bomb = ok(LoopbackHttpServer::gzipOfZeros(qint64(512) << 20));
+    bomb.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+    QTest::newRow("gzip bomb") << withManifest(bomb) << false << QStringLiteral("content encoding \"gzip\" refused");
+
+    LoopbackHttpServer::Response partial = ok(good);
+    partial.status = 206;
+    partial.headers.append({QByteArrayLiteral("Content-Range"),
+                            "bytes 0-" + QByteArray::number(good.size() - 1) + "/" + QByteArray::number(good.size())});
+    QTest::newRow("206 with the whole manifest") << withManifest(partial) << false
+                                                 << QStringLiteral("partial content (206) refused");
+
+    QTest::newRow("redirect to the same host, another port")
+        << ServerSetup([good](LoopbackHttpServer& server, const TestSigner&) {
+               server.setResponse(QStringLiteral("/manifest"), ok(good));
+               // The same server under another port would answer; the rule must not care.
+               const QByteArray elsewhere =
+                   "http://127.0.0.1:" + QByteArray::number(server.serverPort() + 1) + "/manifest";
+               server.setResponse(QStringLiteral("/hostile"), LoopbackHttpServer::redirect(elsewhere));
+               return server.url(QStringLiteral("/hostile")).toString();
+           })
+        << false << QStringLiteral("redirect to another port");
+}
+
+// Whatever the server sends, a check ends as it should and holds no more than a bounded amount of memory.
+void tst_Upgrade::hostileServer()
+{
+    QFETCH(ServerSetup, setup);
+    QFETCH(bool, expected);
+    QFETCH(QString, why);
+    constexpr qint64 kBoundKb = 64 * 1024;
+
+    const QString address = setup(m_server, m_signer);
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+    const bool measured = resetPeakMemory();
+    const qint64 idleKb = statusKb("VmRSS");
+
+    Upgrade upgrade;
+    upgrade.setCheckTimeout(5000);
+    upgrade.setServerAddr(address.toStdString());
+    std::string version;
+    QCOMPARE(upgrade.checkUpdate(version, appRecord()), expected);
+
+    const qint64 peakKb = statusKb("VmHWM");
+    if (!measured || idleKb < 0 || peakKb < 0) {
+        qInfo("peak memory not measured: no writable /proc/self/clear_refs or no /proc/self/status here");
+        return;
+    }
+    qInfo("peak memory above idle: %lld KiB", peakKb - idleKb);
+    QVERIFY2(peakKb - idleKb < kBoundKb, qPrintable(QStringLiteral("peak %1 KiB above idle").arg(peakKb - idleKb)));
 }
 
 void tst_Upgrade::checkSendsTheApplicationRecord()
@@ -470,6 +595,125 @@ void tst_Upgrade::download()
         QCOMPARE(outcome.messages.size(), 1);
     }
     QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::signatureCoversNameAndVersion_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("signedVersion");
+    QTest::addColumn<QString>("signedApp");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("signed as offered") << "3.1.3" << "3.1.3" << kApp << true;
+    QTest::newRow("leading zeros sign as the same number") << "3.01.3" << "3.1.3.0" << kApp << true;
+    QTest::newRow("old package offered as 99.0.0.0") << "99.0.0.0" << "3.1.2.0" << kApp << false;
+    QTest::newRow("next version offered as one further") << "3.1.2.52" << "3.1.2.51" << kApp << false;
+    QTest::newRow("signed for another application") << "3.1.3" << "3.1.3" << "otherapp" << false;
+}
+
+// The publisher's signature vouches for what the manifest claims, not only for the bytes.
+void tst_Upgrade::signatureCoversNameAndVersion()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, signedVersion);
+    QFETCH(QString, signedApp);
+    QFETCH(bool, started);
+    if (!started)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("package signature does not verify")));
+
+    const QByteArray package(3000, 's');
+    m_server.setResponse(QStringLiteral("/signed.bin"), ok(package));
+    Download outcome;
+    runDownload(m_signer.manifest(kApp, offered, m_server.url(QStringLiteral("/signed.bin")), package, signedVersion,
+                                  signedApp),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outcome.started.size(), started ? 1 : 0);
+    QCOMPARE(outcome.messages.size(), started ? 0 : 1);
+    if (started)
+        QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+// The signing commands of the README, run as a publisher would, give a signature the layer accepts.
+void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
+{
+    for (const char* tool : {"openssl", "sh", "sha256sum", "base64"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no %1 command here").arg(QLatin1String(tool))));
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray package(4097, 'o');
+    const QString packagePath = dir.filePath(QStringLiteral("package.bin"));
+    QFile packageFile(packagePath);
+    QVERIFY(packageFile.open(QIODevice::WriteOnly));
+    QCOMPARE(packageFile.write(package), qint64(package.size()));
+    packageFile.close();
+
+    const auto shell = [&dir](const QString& script) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        process.waitForFinished(30000);
+        return process.exitCode() == 0 ? process.readAllStandardOutput().trimmed() : QByteArray();
+    };
+    QVERIFY(!shell(QStringLiteral("openssl genpkey -algorithm ed25519 -out update-key.pem && echo ok")).isEmpty());
+    const QByteArray publicKey =
+        shell(QStringLiteral("openssl pkey -in update-key.pem -pubout -outform DER | tail -c 32 | base64"));
+    const QByteArray signature = shell(QStringLiteral(
+        "printf 'upgrade-package/1\\napp=%s\\nversion=%s\\nsize=%s\\nsha256=%s\\n' lumaset 3.1.3.0 "
+        "\"$(wc -c < package.bin | tr -d ' ')\" \"$(sha256sum package.bin | cut -d' ' -f1)\" > message.txt && "
+        "openssl pkeyutl -sign -inkey update-key.pem -rawin -in message.txt | base64 -w0"));
+    QVERIFY(!publicKey.isEmpty());
+    QVERIFY(!signature.isEmpty());
+
+    const QJsonObject manifest{
+        {QStringLiteral("format"), 1},
+        {QStringLiteral("app"), kApp},
+        {QStringLiteral("version"), QStringLiteral("3.1.3")},
+        {QStringLiteral("package"),
+         QJsonObject{{QStringLiteral("url"), QStringLiteral("https://u.example/package.bin")},
+                     {QStringLiteral("size"), package.size()},
+                     {QStringLiteral("sha256"),
+                      QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())},
+                     {QStringLiteral("ed25519"), QString::fromLatin1(signature)}}}};
+    QString why;
+    const std::optional<upgrade::UpdateManifest> parsed =
+        upgrade::UpdateManifest::parse(QJsonDocument(manifest).toJson(), kApp, &why);
+    QVERIFY2(parsed, qPrintable(why));
+    const QByteArray key = QByteArray::fromBase64(publicKey);
+    QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, &why), qPrintable(why));
+    upgrade::UpdateManifest older = *parsed;
+    older.version = *VersionNumber::parse(QStringLiteral("3.1.2"));
+    QVERIFY(!PackageVerifier::verify(packagePath, kApp, older, key, &why));
+}
+
+// An offer lasts only until the next check: after a check that failed, nothing is downloaded.
+void tst_Upgrade::aFailedCheckForgetsTheOffer()
+{
+    const QByteArray package(1000, 'f');
+    m_server.setResponse(QStringLiteral("/forget.bin"), ok(package));
+    m_server.setResponse(QStringLiteral("/forget"),
+                         ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/forget.bin")),
+                                              package)));
+    Upgrade upgrade;
+    bool started = false;
+    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/forget")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade.checkUpdate(version, appRecord()));
+
+    upgrade::tagAppProperty newer = appRecord();
+    newer.version = "3.1.3";
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no newer version")));
+    QVERIFY(!upgrade.checkUpdate(version, newer));
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, "download not started: no successful update check");
+    upgrade.dowmloadPackage();
+    QVERIFY(!started);
+    QCOMPARE(m_server.requests().size(), requestsBefore);
 }
 
 void tst_Upgrade::cancelledDownloadLeavesNothing()
