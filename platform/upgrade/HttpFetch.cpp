@@ -40,7 +40,13 @@ HttpFetch::HttpFetch(QNetworkAccessManager* manager, const QUrl& url, qint64 max
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
         fail(QStringLiteral("no complete answer within %1 ms").arg(m_deadline.interval()));
+    });
+    m_stall.setSingleShot(true);
+    connect(&m_stall, &QTimer::timeout, this, [this] {
+        m_stalled = true;
+        fail(QStringLiteral("no byte came for %1 ms").arg(m_stall.interval()));
     });
 }
 
@@ -52,6 +58,11 @@ HttpFetch::~HttpFetch()
 void HttpFetch::setDeadline(int msecs)
 {
     m_deadline.setInterval(msecs);
+}
+
+void HttpFetch::setStallTimeout(int msecs)
+{
+    m_stall.setInterval(msecs);
 }
 
 bool HttpFetch::isAllowedUrl(const QUrl& url)
@@ -94,6 +105,8 @@ void HttpFetch::start()
 {
     if (m_deadline.interval() > 0)
         m_deadline.start();
+    if (m_stall.interval() > 0)
+        m_stall.start();
     if (!isAllowedUrl(m_url)) {
         fail(QStringLiteral("refused address %1 (HTTPS, or HTTP to a loopback address)").arg(m_url.toDisplayString()));
         return;
@@ -211,8 +224,11 @@ void HttpFetch::onReadyRead()
     } else {
         m_body.append(chunk);
     }
-    if (!chunk.isEmpty())
+    if (!chunk.isEmpty()) {
+        if (m_stall.interval() > 0)
+            m_stall.start();
         emit progress(m_received);
+    }
 }
 
 void HttpFetch::onReplyFinished()
@@ -258,6 +274,7 @@ void HttpFetch::fail(const QString& why)
     m_error = why.isEmpty() ? QStringLiteral("unknown failure") : why;
     m_finished = true;
     m_deadline.stop();
+    m_stall.stop();
     dropReply();
     emit finished();
 }
@@ -266,6 +283,7 @@ void HttpFetch::succeed()
 {
     m_finished = true;
     m_deadline.stop();
+    m_stall.stop();
     dropReply();
     emit finished();
 }

@@ -32,6 +32,8 @@ public:
 
     // The whole fetch, redirects included, must end within `msecs`; 0 means no deadline.
     void setDeadline(int msecs);
+    // The fetch ends when no byte has come for `msecs`; 0 means it may wait for as long as the deadline lets it.
+    void setStallTimeout(int msecs);
 
     void start();
     // Stops the transfer; the fetch ends as failed with the reason "cancelled".
@@ -40,6 +42,8 @@ public:
     bool isFinished() const { return m_finished; }
     bool succeeded() const { return m_finished && m_error.isEmpty(); }
     bool wasCancelled() const { return m_cancelled; }
+    bool stalled() const { return m_stalled; }
+    bool timedOut() const { return m_timedOut; }
     QString errorString() const { return m_error; }
     QByteArray body() const { return m_body; }
     qint64 bytesReceived() const { return m_received; }
@@ -72,6 +76,7 @@ private:
     QIODevice* m_sink;
     QPointer<QNetworkReply> m_reply;
     QTimer m_deadline;
+    QTimer m_stall;
     QByteArray m_body;
     QString m_error;
     qint64 m_received = 0;
@@ -79,6 +84,8 @@ private:
     bool m_headersChecked = false;
     bool m_finished = false;
     bool m_cancelled = false;
+    bool m_stalled = false;
+    bool m_timedOut = false;
 };
 
 } // namespace upgrade

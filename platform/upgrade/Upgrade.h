@@ -49,13 +49,27 @@ class Upgrade final
 public:
     static constexpr int kDefaultCheckTimeoutMs = 15000;
     static constexpr int kMaxManifestBytes = 64 * 1024;
+    // A download ends when no byte has come for this long, and in any case after a time that grows with the
+    // announced size: the base plus the size at the minimum rate.
+    static constexpr int kDefaultStallTimeoutMs = 30000;
+    static constexpr int kDefaultDownloadBaseMs = 120000;
+    static constexpr qint64 kDefaultMinimumBytesPerSecond = 16 * 1024;
+
+    enum class DownloadOutcome {
+        Started,    // downloaded, verified and started
+        NotStarted, // downloaded and verified, but the starter failed; the file is kept
+        Refused,    // no update key, or the package is not the one announced or not newer; deleted
+        Failed,     // not downloaded: network, server, deadline or stall; nothing kept
+        Cancelled,  // the user stopped it; nothing kept
+    };
 
     // Starts the verified package and says whether that worked; by default the desktop's handler opens it.
     using PackageStarter = std::function<bool(const QString& filePath)>;
-    // Tells the user, in plain words, why an update was not installed; by default a modal message box.
-    using UserNotifier = std::function<void(const QString& message)>;
+    // Tells how a download ended, in plain words. By default the download window shows the words.
+    using UserNotifier = std::function<void(DownloadOutcome outcome, const QString& message)>;
 
     Upgrade();
+    // A download still running is stopped and its files removed.
     ~Upgrade();
     Upgrade(const Upgrade&) = delete;
     Upgrade& operator=(const Upgrade&) = delete;
@@ -66,15 +80,20 @@ public:
     // Blocks until the server has answered or the check timeout has passed; meanwhile the calling thread keeps
     // processing events other than user input (the window keeps painting). True only when the manifest offers a
     // version strictly newer than `app.version`; `version` then receives that number, without any "V". False for
-    // no newer version and for every failure, including a check asked for while another one runs.
+    // no newer version and for every failure, including a check asked for while another one runs. Each check
+    // replaces the offer of the one before, also when it fails.
     bool checkUpdate(std::string& version, const tagAppProperty& app);
 
-    // Downloads the package of the last successful check into a fresh temporary folder, with a progress dialog
-    // the user can cancel, verifies it and, only when it verifies, starts it. A package that fails is deleted
-    // and the user is told. Returns when the download has ended.
+    // Starts downloading the package of the last successful check into a fresh temporary folder and returns at
+    // once: the event loop runs the download, and the rest of the program stays usable. A non-modal window of
+    // the toolkit shows the progress with a Cancel button, and at the end how it ended. Only a package that
+    // verifies is started; one that fails is deleted. Asked again while a download runs, it shows that window.
     void dowmloadPackage();
+    bool isDownloading() const;
 
     void setCheckTimeout(int msecs);
+    void setStallTimeout(int msecs);
+    void setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond);
     void setSettingsFile(const QString& path);
     void setPackageStarter(PackageStarter starter);
     void setUserNotifier(UserNotifier notifier);

@@ -334,9 +334,9 @@ void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()
     tool.checkForUpdate();
     QCOMPARE(tool.newVersion(), QStringLiteral("V3.2"));
     tool.onUpgrade();
+    // The download runs in the event loop, after onUpgrade() has returned.
+    QTRY_COMPARE(catcher.urls.size(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-
-    QCOMPARE(catcher.urls.size(), 1);
     QFile started(catcher.urls.first().toLocalFile());
     QVERIFY(started.fileName().startsWith(QDir::tempPath() + QLatin1Char('/')));
     QVERIFY(started.open(QIODevice::ReadOnly));

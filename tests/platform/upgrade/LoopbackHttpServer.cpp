@@ -192,13 +192,15 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QUrl& target)
         socket->write(head);
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<int>(0);
-        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = response.body] {
+        const int step = qMax(1, response.trickleBytes);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, step, body = response.body] {
             if (*sent >= body.size()) {
                 timer->stop();
                 socket->disconnectFromHost();
                 return;
             }
-            socket->write(body.mid((*sent)++, 1));
+            socket->write(body.mid(*sent, step));
+            *sent += step;
         });
         timer->start(kTrickleIntervalMs);
         return;

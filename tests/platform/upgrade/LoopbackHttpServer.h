@@ -19,7 +19,7 @@ public:
         Normal,    // status, headers and body at once, with a Content-Length
         NoLength,  // the body ends when the connection closes, no Content-Length
         Silent,    // accepts the connection and never answers
-        Trickle,   // headers at once, then one byte of the body every few milliseconds
+        Trickle,   // headers at once, then trickleBytes of the body every few milliseconds
         Endless,   // headers without a length, then the body repeated for as long as the client reads
     };
 
@@ -29,6 +29,7 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         Mode mode = Mode::Normal;
+        int trickleBytes = 1;
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);

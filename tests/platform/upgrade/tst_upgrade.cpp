@@ -1,3 +1,4 @@
+#include "DownloadWindow.h"
 #include "HttpFetch.h"
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
@@ -13,7 +14,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +31,7 @@ using upgrade::VersionNumber;
 // Sets up the server for one case and gives the manifest address to check.
 using ServerSetup = std::function<QString(LoopbackHttpServer&, const TestSigner&)>;
 Q_DECLARE_METATYPE(ServerSetup)
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 
@@ -151,7 +154,9 @@ private slots:
     void signatureCoversNameAndVersion();
     void signatureMadeWithTheOpensslCommandsVerifies();
     void aFailedCheckForgetsTheOffer();
-    void cancelledDownloadLeavesNothing();
+    void downloadDeadlines_data();
+    void downloadDeadlines();
+    void downloadDoesNotBlockAndTellsItsEnd();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
     void publicKeyLookup();
@@ -162,8 +167,12 @@ private:
         QStringList started;
         QByteArray startedContent;
         QStringList messages;
+        QList<Upgrade::DownloadOutcome> outcomes;
     };
-    void runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome);
+    // Checks, downloads and waits for the end; `configure` may set the layer's deadlines first.
+    void runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome,
+                     const std::function<void(Upgrade&)>& configure = {});
+    void writeSettings(const QByteArray& settings);
 
     QTemporaryDir m_temp;
     QString m_downloads;
@@ -498,16 +507,23 @@ void tst_Upgrade::checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck()
     QCOMPARE(m_server.requests().size(), requestsBefore + 1);
 }
 
-void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome)
+void tst_Upgrade::writeSettings(const QByteArray& settings)
 {
-    m_server.setResponse(QStringLiteral("/dl-manifest"), ok(manifest));
     QFile settingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
     QVERIFY(settingsFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QVERIFY(settingsFile.write(settings) == settings.size());
-    settingsFile.close();
+}
+
+void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome,
+                              const std::function<void(Upgrade&)>& configure)
+{
+    m_server.setResponse(QStringLiteral("/dl-manifest"), ok(manifest));
+    writeSettings(settings);
+    if (QTest::currentTestFailed())
+        return;
 
     Upgrade upgrade;
-    upgrade.setSettingsFile(settingsFile.fileName());
+    upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
     upgrade.setPackageStarter([outcome](const QString& path) {
         outcome->started << path;
         QFile file(path);
@@ -515,11 +531,18 @@ void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& sett
             outcome->startedContent = file.readAll();
         return true;
     });
-    upgrade.setUserNotifier([outcome](const QString& message) { outcome->messages << message; });
+    upgrade.setUserNotifier([outcome](Upgrade::DownloadOutcome end, const QString& message) {
+        outcome->outcomes << end;
+        outcome->messages << message;
+    });
+    if (configure)
+        configure(upgrade);
     upgrade.setServerAddr(m_server.url(QStringLiteral("/dl-manifest")).toString().toStdString());
     std::string version;
     QVERIFY(upgrade.checkUpdate(version, appRecord()));
     upgrade.dowmloadPackage();
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrade.isDownloading(), 20000);
+    QCOMPARE(outcome->outcomes.size(), 1);
 }
 
 void tst_Upgrade::download_data()
@@ -588,11 +611,13 @@ void tst_Upgrade::download()
         QCOMPARE(outcome.startedContent, package);
         QVERIFY(outcome.started.first().startsWith(m_downloads + QLatin1Char('/')));
         QCOMPARE(QFileInfo(outcome.started.first()).fileName(), QStringLiteral("setup.bin"));
-        QVERIFY(outcome.messages.isEmpty());
+        QCOMPARE(outcome.outcomes, {Upgrade::DownloadOutcome::Started});
         QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
     } else {
         QVERIFY(outcome.started.isEmpty());
-        QCOMPARE(outcome.messages.size(), 1);
+        // What the server got wrong ends the download; what the file got wrong is refused after it.
+        const bool fetchFails = status != 200 || why.contains(QLatin1String("exceeds"));
+        QCOMPARE(outcome.outcomes, {fetchFails ? Upgrade::DownloadOutcome::Failed : Upgrade::DownloadOutcome::Refused});
     }
     QCOMPARE(entriesOf(m_downloads), QStringList());
 }
@@ -630,7 +655,7 @@ void tst_Upgrade::signatureCoversNameAndVersion()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(outcome.started.size(), started ? 1 : 0);
-    QCOMPARE(outcome.messages.size(), started ? 0 : 1);
+    QCOMPARE(outcome.outcomes, {started ? Upgrade::DownloadOutcome::Started : Upgrade::DownloadOutcome::Refused});
     if (started)
         QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
     QCOMPARE(entriesOf(m_downloads), QStringList());
@@ -716,34 +741,123 @@ void tst_Upgrade::aFailedCheckForgetsTheOffer()
     QCOMPARE(m_server.requests().size(), requestsBefore);
 }
 
-void tst_Upgrade::cancelledDownloadLeavesNothing()
+void tst_Upgrade::downloadDeadlines_data()
+{
+    QTest::addColumn<LoopbackHttpServer::Response>("served");
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("baseMs");
+    QTest::addColumn<qint64>("bytesPerSecond");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
+
+    const qint64 normalRate = Upgrade::kDefaultMinimumBytesPerSecond;
+    const int normalBase = Upgrade::kDefaultDownloadBaseMs;
+    LoopbackHttpServer::Response silent = ok(QByteArray(100, 's'));
+    silent.mode = LoopbackHttpServer::Mode::Silent;
+    QTest::newRow("server that never answers: the stall ends it")
+        << silent << 300 << normalBase << normalRate << int(Upgrade::DownloadOutcome::Failed)
+        << QStringLiteral("download failed: no byte came for 300 ms");
+    // A byte every 20 ms: far slower than any package, yet never a stall.
+    LoopbackHttpServer::Response trickle = ok(QByteArray(40, 't'));
+    trickle.mode = LoopbackHttpServer::Mode::Trickle;
+    QTest::newRow("a byte every 20 ms is no stall") << trickle << 2000 << normalBase << normalRate
+                                                    << int(Upgrade::DownloadOutcome::Started) << QString();
+    // The same 40 bytes take about 800 ms: over a deadline of 300 ms, under one that grows by 50 ms a byte.
+    QTest::newRow("a trickle past its deadline") << trickle << 2000 << 300 << qint64(1000 * 1000 * 1000)
+                                                 << int(Upgrade::DownloadOutcome::Failed)
+                                                 << QStringLiteral("download failed: no complete answer within 300 ms");
+    QTest::newRow("the deadline grows with the announced size") << trickle << 2000 << 300 << qint64(20)
+                                                                << int(Upgrade::DownloadOutcome::Started) << QString();
+    LoopbackHttpServer::Response endless500 = ok(QByteArray(1000, 'e'));
+    endless500.status = 500;
+    endless500.mode = LoopbackHttpServer::Mode::Endless;
+    QTest::newRow("500 with an endless body") << endless500 << 2000 << normalBase << normalRate
+                                              << int(Upgrade::DownloadOutcome::Failed)
+                                              << QStringLiteral("download failed: HTTP status 500");
+}
+
+void tst_Upgrade::downloadDeadlines()
+{
+    QFETCH(LoopbackHttpServer::Response, served);
+    QFETCH(int, stallMs);
+    QFETCH(int, baseMs);
+    QFETCH(qint64, bytesPerSecond);
+    QFETCH(int, outcome);
+    QFETCH(QString, why);
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    m_server.setResponse(QStringLiteral("/timed.bin"), served);
+    // The manifest announces what a good server would send.
+    const QByteArray package = served.body;
+    Download result;
+    runDownload(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/timed.bin")), package),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &result, [&](Upgrade& upgrade) {
+                    upgrade.setStallTimeout(stallMs);
+                    upgrade.setDownloadDeadline(baseMs, bytesPerSecond);
+                });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome(outcome)});
+    if (outcome == int(Upgrade::DownloadOutcome::Started))
+        QVERIFY(QDir(QFileInfo(result.started.first()).path()).removeRecursively());
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+// dowmloadPackage() returns at once; the window it shows is not modal; its Cancel ends the download and the
+// window then says so.
+void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
 {
     const QByteArray package(4096, 'x');
     LoopbackHttpServer::Response slow = ok(package);
     slow.mode = LoopbackHttpServer::Mode::Trickle;
     m_server.setResponse(QStringLiteral("/slow.bin"), slow);
+    m_server.setResponse(QStringLiteral("/slow-manifest"),
+                         ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/slow.bin")),
+                                              package)));
+    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64()));
 
-    // Press Cancel as soon as some bytes have arrived, as a user would.
-    QTimer presser;
-    connect(&presser, &QTimer::timeout, this, [&presser] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QProgressDialog*>(widget);
-            if (dialog && dialog->isVisible() && dialog->value() > 0) {
-                presser.stop();
-                dialog->findChild<QPushButton*>()->click();
-            }
-        }
-    });
-    presser.start(10);
+    Upgrade upgrade;
+    upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
+    bool started = false;
+    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/slow-manifest")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade.checkUpdate(version, appRecord()));
+
+    upgrade.dowmloadPackage();
+    QVERIFY(upgrade.isDownloading());
+    upgrade::DownloadWindow* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<upgrade::DownloadWindow*>(widget))
+            window = candidate;
+    }
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    auto* bar = window->findChild<QProgressBar*>(QLatin1String(upgrade::DownloadWindow::ProgressName));
+    QTRY_VERIFY(bar->value() > 0);
+
+    // A second request while it runs starts nothing new.
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, "download not started: another download is still running");
+    upgrade.dowmloadPackage();
+    QCOMPARE(m_server.requests().size(), requestsBefore);
 
     QTest::ignoreMessage(QtWarningMsg, "download failed: cancelled");
-    Download outcome;
-    runDownload(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/slow.bin")), package),
-                TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
-    QVERIFY(!presser.isActive());
-    QVERIFY(outcome.started.isEmpty());
-    QVERIFY(outcome.messages.isEmpty());
+    QTest::mouseClick(window->getCancelButtom(), Qt::LeftButton);
+    QTRY_VERIFY(!upgrade.isDownloading());
+    QVERIFY(!started);
     QCOMPARE(entriesOf(m_downloads), QStringList());
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isShowingOutcome());
+    QVERIFY(window->getConfirmButtom()->isVisible());
+    QVERIFY(!window->getCancelButtom()->isVisible());
+    QCOMPARE(window->findChild<QLabel*>(QLatin1String(upgrade::DownloadWindow::TextName))->text(),
+             QStringLiteral("The download was cancelled. Nothing was installed."));
+    QTest::mouseClick(window->getConfirmButtom(), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
 }
 
 void tst_Upgrade::downloadWithoutACheckDoesNothing()
