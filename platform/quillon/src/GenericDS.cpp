@@ -1,35 +1,17 @@
 #include "quillon/GenericDS.h"
 
 #include "QuillonLog.h"
+#include "XmlGuard.h"
 #include "XmlValueTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
-#include <QXmlStreamReader>
 
 namespace quillui {
 
 namespace {
-// QDom builds and frees nested elements recursively: a file nested some ten thousand levels deep overflows the
-// stack. Ours nest a few levels, so anything deeper than this is refused before QDom sees it.
-constexpr int kMaxNesting = 256;
-
-bool nestsTooDeep(const QByteArray& content)
-{
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
-            return true;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return false;
-}
-
 bool startsWithByteOrderMark(const QByteArray& content)
 {
     return content.startsWith("\xEF\xBB\xBF") || content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF");
@@ -76,8 +58,9 @@ bool GenericDS::loadXML(const QString& path)
         return false;
     }
     const QByteArray content = file.readAll();
-    if (nestsTooDeep(content)) {
-        qCDebug(lcQuillon) << "not read, nested too deep:" << QDir::toNativeSeparators(path);
+    QString why;
+    if (!XmlGuard::isSafeToParse(content, &why)) {
+        qCDebug(lcQuillon) << "not read:" << QDir::toNativeSeparators(path) << why;
         return false;
     }
     QDomDocument document;

@@ -91,6 +91,8 @@ private slots:
     void savesInTheDeclaredEncoding();
     void refusesASaveThatWouldChangeAValue_data();
     void refusesASaveThatWouldChangeAValue();
+    void readableFiles_data();
+    void readableFiles();
 };
 
 void tst_GenericDS::readsNestedValues()
@@ -168,6 +170,47 @@ void tst_GenericDS::unreadableFiles_data()
         << QByteArray("<Upgrade>") + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
                + QByteArray("<Prompt><Value>0</Value></Prompt></Upgrade>")
         << true;
+    // The streaming pre-check stops at the byte; the DOM would go on into the nest.
+    QTest::newRow("invalid UTF-8 byte ahead of 100000 levels")
+        << QByteArray("<Upgrade><ServerAddressEn><Value>\xff</Value></ServerAddressEn>")
+               + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + QByteArray("</Upgrade>")
+        << true;
+    QTest::newRow("257 levels, the root included")
+        << QByteArray("<Upgrade><Prompt><Value>0</Value></Prompt>") + QByteArray("<a>").repeated(256)
+               + QByteArray("</a>").repeated(256) + QByteArray("</Upgrade>")
+        << true;
+}
+
+void tst_GenericDS::readableFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("256 levels, the root included")
+        << QByteArray("<Upgrade><ServerAddressEn><Value>https://en.example.com/check</Value></ServerAddressEn>")
+               + QByteArray("<a>").repeated(255) + QByteArray("</a>").repeated(255) + QByteArray("</Upgrade>")
+        << QStringLiteral("https://en.example.com/check");
+    QTest::newRow("declared ISO-8859-1, encoded so")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Upgrade><ServerAddressEn>"
+                      "<Value>https://en.example.com/caf\xe9</Value></ServerAddressEn></Upgrade>")
+        << QStringLiteral("https://en.example.com/caf\u00e9");
+    QTest::newRow("declared GBK, encoded so")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><Upgrade><ServerAddressEn>"
+                      "<Value>https://\xc0\xfd\xd7\xd3.example.com/</Value></ServerAddressEn></Upgrade>")
+        << QStringLiteral("https://\u4f8b\u5b50.example.com/");
+}
+
+void tst_GenericDS::readableFiles()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    QVERIFY(writeFile(path, content));
+
+    quillui::GenericDS root;
+    QVERIFY(root.loadXML(path));
+    QTEST(root.GetChildByName(QStringLiteral("ServerAddressEn")).GetChildByName(QStringLiteral("Value")).GetValue(),
+          "address");
 }
 
 void tst_GenericDS::unreadableFiles()
