@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "CFile.h"
+#include "InstallProcessMgr.h"
 #include "InstallingPage.h"
 #include "UiLogging.h"
 #include "UnInstallCompletedPage.h"
@@ -66,10 +67,27 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::onFinishedUnInstall()
 {
+    // A worker that ended without an outcome counts as a partial removal: nothing says everything went.
+    const int outcome = m_pInstallingPage->outcome() < 0 ? int(InstallProcessMgr::PartlyRemoved) : m_pInstallingPage->outcome();
+    m_pUnInstallCompletedPage->showOutcome(outcome, m_pInstallingPage->outcomeLocation(), m_pInstallingPage->leftPaths());
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pUnInstallCompletedPage);
     if (m_bClosePending) {
         m_bClosePending = false;
         close();
+    }
+}
+
+int MainWindow::removalExitCode() const
+{
+    if (!m_pInstallingPage->isStarted())
+        return 0;
+    switch (m_pInstallingPage->outcome()) {
+    case InstallProcessMgr::Removed:
+        return 0;
+    case InstallProcessMgr::Refused:
+        return kExitRefused;
+    default:
+        return kExitPartly;
     }
 }
 
