@@ -68,6 +68,19 @@ InstallProcessMgr::~InstallProcessMgr()
     const std::lock_guard<std::mutex> running(m_removing);
 }
 
+int InstallProcessMgr::exitCode(Outcome outcome)
+{
+    switch (outcome) {
+    case Removed:
+        return 0;
+    case Refused:
+        return 2;
+    case PartlyRemoved:
+        break;
+    }
+    return 3;
+}
+
 InstallProcessMgr::Result InstallProcessMgr::doUnInstall()
 {
     const AppConfig config = *Base::CSingleton<AppConfig>::instance();

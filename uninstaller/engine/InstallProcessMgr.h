@@ -39,6 +39,10 @@ public:
         int leftCount = 0;
     };
 
+    // The uninstaller's exit code for an outcome: 0 removed, 2 refused, 3 partly removed (-1 is taken by the
+    // refusals at start-up).
+    static int exitCode(Outcome outcome);
+
     // The whole sequence for the installed description (read here: prefer the overload with a copy).
     Result doUnInstall();
     // The desktop shortcuts and start-menu folders of the installed description.

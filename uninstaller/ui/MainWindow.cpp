@@ -81,14 +81,11 @@ int MainWindow::removalExitCode() const
 {
     if (!m_pInstallingPage->isStarted())
         return 0;
-    switch (m_pInstallingPage->outcome()) {
-    case InstallProcessMgr::Removed:
-        return 0;
-    case InstallProcessMgr::Refused:
-        return kExitRefused;
-    default:
-        return kExitPartly;
-    }
+    const int outcome = m_pInstallingPage->outcome();
+    // No outcome: nothing says everything went.
+    if (outcome != InstallProcessMgr::Removed && outcome != InstallProcessMgr::Refused)
+        return InstallProcessMgr::exitCode(InstallProcessMgr::PartlyRemoved);
+    return InstallProcessMgr::exitCode(static_cast<InstallProcessMgr::Outcome>(outcome));
 }
 
 void MainWindow::onUninstall()

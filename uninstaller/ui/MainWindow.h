@@ -24,11 +24,8 @@ public:
 
     // A close request that came while the removal ran; the window closes as soon as the removal ends.
     bool isClosePending() const { return m_bClosePending; }
-    // The program's exit code for how the removal ended: 0 all removed (or not run), kExitPartly, kExitRefused.
+    // The program's exit code for how the removal ended (InstallProcessMgr::exitCode); 0 when none ran.
     int removalExitCode() const;
-
-    static constexpr int kExitRefused = 2;
-    static constexpr int kExitPartly = 3;
 
 public slots:
     void onFinishedUnInstall();

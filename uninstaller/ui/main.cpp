@@ -18,7 +18,7 @@
 namespace {
 
 // Exit codes: -1 refused at start (client running, not installed, declined); otherwise the event loop's 0, or
-// MainWindow::kExitRefused (2: the install folder was refused, nothing removed) or kExitPartly (3: files stayed).
+// 2 when the install folder was refused (nothing removed), 3 when files stayed (InstallProcessMgr::exitCode).
 constexpr int kRefused = -1;
 
 QList<QString> fullTextList()

@@ -186,7 +186,7 @@ private slots:
         // Nothing is registered in this test's sandbox: the location is refused after the first step.
         QCOMPARE(progress.count(), 1);
         QCOMPARE(progress.last().at(0).toInt(), 0);
-        QCOMPARE(window.removalExitCode(), MainWindow::kExitRefused);
+        QCOMPARE(window.removalExitCode(), 2);
 
         QWidget *completed = stack->currentWidget();
         auto *icon = completed->findChild<QPushButton *>(QStringLiteral("m_pIconToolBtn"));
