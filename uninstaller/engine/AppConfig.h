@@ -37,6 +37,8 @@ public:
     std::string installPath() const { return m_installPath; }
     std::string programName() const { return m_programName; }
     std::string settingFile() const { return m_settingFile; }
+    // The folder the description was read from; empty when it could not be read.
+    QString sourceFolder() const { return m_sourceFolder; }
 
 private:
     void read(const QString &filePath);
@@ -53,4 +55,5 @@ private:
     std::string m_installPath;
     std::string m_programName;
     std::string m_settingFile;
+    QString m_sourceFolder;
 };
