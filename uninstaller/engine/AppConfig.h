@@ -34,6 +34,8 @@ public:
     std::string softwareNameCH() const { return m_softwareNameCH; }
     std::string legalCopyright() const { return m_legalCopyright; }
     QList<Component> components() const { return m_components; }
+    // Where the installer put the product by default: only compared with the registered folder, as one proof
+    // that it is the product's, never removed on its own.
     std::string installPath() const { return m_installPath; }
     std::string programName() const { return m_programName; }
     std::string settingFile() const { return m_settingFile; }

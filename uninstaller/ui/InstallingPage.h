@@ -35,6 +35,7 @@ public:
     QStringList leftPaths() const { return m_leftPaths; }
 
 signals:
+    // Published but never emitted: the end of the removal is signalunInstallFinished.
     void signalInstallFinished();
     void signalCancelInstall();
     void signalClose();

@@ -12,12 +12,6 @@
 
 namespace quillui {
 
-const char* const BaseDialog::TitleBarName = "dialogTitleBar";
-const char* const BaseDialog::TitleLabelName = "dialogTitleLabel";
-const char* const BaseDialog::CenterAreaName = "dialogCenterArea";
-const char* const BaseDialog::ConfirmButtonName = "dialogConfirmButton";
-const char* const BaseDialog::CancelButtonName = "dialogCancelButton";
-
 namespace {
 const int TitleHeight = 32;
 const int TitleButtonSize = 24;

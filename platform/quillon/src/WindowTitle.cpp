@@ -10,13 +10,6 @@
 
 namespace quillui {
 
-const char* const WindowTitle::ObjectName = "WindowTitle";
-const char* const WindowTitle::TitleLabelName = "titleLabel";
-const char* const WindowTitle::AboutButtonName = "titleAboutButton";
-const char* const WindowTitle::MinimizeButtonName = "titleMinimizeButton";
-const char* const WindowTitle::MaximizeButtonName = "titleMaximizeButton";
-const char* const WindowTitle::CloseButtonName = "titleCloseButton";
-
 namespace {
 const int StandardButtonSize = 26;
 const int IconSize = 20;
