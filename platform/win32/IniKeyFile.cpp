@@ -140,34 +140,32 @@ void appendEscape(const QString &text, int &at, QString *out)
     }
 }
 
+// The text from `at` to the end or, when `quoted`, to the next unescaped '"'; `at` ends where it stopped.
+QString unescape(const QString &raw, int &at, bool quoted)
+{
+    QString text;
+    while (at < raw.size() && !(quoted && raw.at(at) == QLatin1Char('"'))) {
+        if (raw.at(at) == QLatin1Char('\\')) {
+            ++at;
+            appendEscape(raw, at, &text);
+        } else {
+            text += raw.at(at++);
+        }
+    }
+    return text;
+}
+
 QString unescapeValue(const QString &raw)
 {
     // Wholly quoted: the text between the quotes, if the closing one is the last character.
     if (raw.size() >= 2 && raw.startsWith(QLatin1Char('"'))) {
-        QString inner;
-        int i = 1;
-        while (i < raw.size() && raw.at(i) != QLatin1Char('"')) {
-            if (raw.at(i) == QLatin1Char('\\')) {
-                ++i;
-                appendEscape(raw, i, &inner);
-            } else {
-                inner += raw.at(i++);
-            }
-        }
-        if (i == raw.size() - 1)
+        int at = 1;
+        const QString inner = unescape(raw, at, true);
+        if (at == raw.size() - 1)
             return inner;
     }
-    QString value;
-    int i = 0;
-    while (i < raw.size()) {
-        if (raw.at(i) == QLatin1Char('\\')) {
-            ++i;
-            appendEscape(raw, i, &value);
-        } else {
-            value += raw.at(i++);
-        }
-    }
-    return value;
+    int at = 0;
+    return unescape(raw, at, false);
 }
 
 QString escapeValue(const QString &value)

@@ -18,7 +18,8 @@
 //   an escape: \\ \" \' \? \a \b \f \n \r \t \v, \0 to \7 (octal, up to 3 digits), \xHHHH (hex, 1 to 4 digits);
 //   any other backslash stands for itself.
 // - In names, %XX (two hex digits, a character up to U+00FF) and %UXXXX (four) stand for one character; that is
-//   how '%', '=', '\', '/' and blanks in a name are written. A subkey named "General" is written "[%47eneral]".
+//   how '%', '=', ';', '#', brackets, quotes and blanks in a name are written. A subkey named "General" is written
+//   "[%47eneral]" ("[%General]", as QSettings wrote it, also reads so).
 // - Nothing else has a meaning: a value such as "@Variant(...)" is that text, never decoded.
 // What setValue stores is written back in this form and reads back exactly, whatever characters it holds.
 //
