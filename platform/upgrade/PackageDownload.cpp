@@ -1,13 +1,12 @@
 #include "PackageDownload.h"
 
-#include "HttpFetch.h"
+#include "NetworkModule.h"
 #include "PackageVerifier.h"
 #include "UpgradeLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 namespace upgrade {
@@ -53,8 +52,8 @@ PackageDownload::PackageDownload(Plan plan, QObject* parent)
 
 PackageDownload::~PackageDownload()
 {
-    // The fetch goes before the file it writes to and the folder that holds it.
-    m_fetch.reset();
+    // The transfer goes before the file it writes to and the folder that holds it.
+    m_transfer.reset();
     m_file.reset();
     m_folder.reset();
 }
@@ -74,20 +73,16 @@ void PackageDownload::start()
         end(Upgrade::DownloadOutcome::Failed, notInstalled("The update could not be downloaded."));
         return;
     }
-    m_manager = std::make_unique<QNetworkAccessManager>();
-    m_fetch = std::make_unique<HttpFetch>(m_manager.get(), m_plan.package.packageUrl, m_plan.package.packageSize,
-                                          m_file.get());
-    m_fetch->setStallTimeout(m_plan.stallTimeoutMs);
-    m_fetch->setDeadline(m_plan.deadlineMs);
-    connect(m_fetch.get(), &HttpFetch::progress, this, &PackageDownload::progress);
-    connect(m_fetch.get(), &HttpFetch::finished, this, &PackageDownload::onFetchFinished);
-    m_fetch->start();
+    m_transfer = m_plan.module->createTransfer(
+        m_plan.package.packageUrl, m_plan.package.packageSize, m_file.get(), m_plan.stallTimeoutMs, m_plan.deadlineMs,
+        [this](qint64 received) { emit progress(received); }, [this] { onFetchFinished(); });
+    m_transfer->start();
 }
 
 void PackageDownload::cancel()
 {
-    if (m_fetch && !m_fetch->isFinished())
-        m_fetch->cancel();
+    if (m_transfer && !m_transfer->isFinished())
+        m_transfer->cancel();
 }
 
 void PackageDownload::onFetchFinished()
@@ -96,15 +91,15 @@ void PackageDownload::onFetchFinished()
     if (m_ended)
         return;
     const QString filePath = m_file->fileName();
-    if (!m_fetch->succeeded()) {
-        qCWarning(lcUpgrade).noquote() << "download failed:" << m_fetch->errorString();
+    if (!m_transfer->succeeded()) {
+        qCWarning(lcUpgrade).noquote() << "download failed:" << m_transfer->errorString();
         // The temporary folder goes with this object, and with it whatever part of the package arrived.
-        if (m_fetch->wasCancelled())
+        if (m_transfer->wasCancelled())
             end(Upgrade::DownloadOutcome::Cancelled, notInstalled("The download was cancelled."));
-        else if (m_fetch->stalled())
+        else if (m_transfer->stalled())
             end(Upgrade::DownloadOutcome::Failed,
                 notInstalled("The update server stopped sending, so the download was ended."));
-        else if (m_fetch->timedOut())
+        else if (m_transfer->timedOut())
             end(Upgrade::DownloadOutcome::Failed,
                 notInstalled("The download took far longer than its size allows, so it was ended."));
         else
@@ -113,7 +108,7 @@ void PackageDownload::onFetchFinished()
     }
 
     QString why;
-    if (!PackageVerifier::verify(filePath, m_plan.appName, m_plan.package, m_plan.publicKey, &why)) {
+    if (!PackageVerifier::verify(filePath, m_plan.appName, m_plan.package, m_plan.publicKey, *m_plan.module, &why)) {
         qCWarning(lcUpgrade).noquote() << "downloaded package refused and deleted:" << why;
         QFile::remove(filePath);
         end(Upgrade::DownloadOutcome::Refused,
@@ -149,7 +144,7 @@ void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString& messa
     if (m_ended)
         return;
     m_ended = true;
-    // Whatever was not started goes now, not when this object does: the fetch is over and writes no more.
+    // Whatever was not started goes now, not when this object does: the transfer is over and writes no more.
     if (outcome != Upgrade::DownloadOutcome::Started && outcome != Upgrade::DownloadOutcome::NotStarted) {
         m_file.reset();
         m_folder.reset();

@@ -9,12 +9,12 @@
 #include <memory>
 
 class QFile;
-class QNetworkAccessManager;
 class QTemporaryDir;
 
 namespace upgrade {
 
-class HttpFetch;
+class NetworkModule;
+class PackageTransfer;
 
 class PackageDownload final : public QObject
 {
@@ -30,6 +30,7 @@ public:
         int stallTimeoutMs = 0;
         int deadlineMs = 0;
         Upgrade::PackageStarter starter;
+        NetworkModule* module = nullptr; // loaded; lives as long as the process
     };
 
     explicit PackageDownload(Plan plan, QObject* parent = nullptr);
@@ -51,8 +52,7 @@ private:
     Plan m_plan;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
-    std::unique_ptr<HttpFetch> m_fetch;
+    std::unique_ptr<PackageTransfer> m_transfer;
     bool m_ended = false;
 };
 

@@ -1,5 +1,6 @@
 #include "PackageVerifier.h"
 
+#include "NetworkModule.h"
 #include "UpdateManifest.h"
 
 #include <QCryptographicHash>
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include <memory>
-
-#include <openssl/evp.h>
 
 namespace upgrade {
 
@@ -22,14 +20,6 @@ bool refuse(QString* why, const QString& reason)
     return false;
 }
 
-struct PkeyDeleter
-{
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct MdCtxDeleter
-{
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 } // namespace
 
@@ -93,7 +83,7 @@ QByteArray PackageVerifier::signedMessage(const QString& appName, const UpdateMa
 }
 
 bool PackageVerifier::verify(const QString& filePath, const QString& appName, const UpdateManifest& manifest,
-                             const QByteArray& publicKey, QString* why)
+                             const QByteArray& publicKey, NetworkModule& module, QString* why)
 {
     if (publicKey.size() != kPublicKeySize)
         return refuse(why, QStringLiteral("no update key"));
@@ -109,20 +99,7 @@ bool PackageVerifier::verify(const QString& filePath, const QString& appName, co
     if (sha256.result() != manifest.packageSha256)
         return refuse(why, QStringLiteral("package SHA-256 does not match"));
 
-    const QByteArray message = signedMessage(appName, manifest);
-    const std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
-        static_cast<size_t>(publicKey.size())));
-    const std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return refuse(why, QStringLiteral("cannot set up the signature check"));
-    const int verified = EVP_DigestVerify(
-        ctx.get(), reinterpret_cast<const unsigned char*>(manifest.packageSignature.constData()),
-        static_cast<size_t>(manifest.packageSignature.size()),
-        reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()));
-    if (verified != 1)
-        return refuse(why, QStringLiteral("package signature does not verify against the update key"));
-    return true;
+    return module.verifyEd25519(publicKey, signedMessage(appName, manifest), manifest.packageSignature, why);
 }
 
 } // namespace upgrade

@@ -6,6 +6,7 @@
 
 namespace upgrade {
 
+class NetworkModule;
 struct UpdateManifest;
 
 class PackageVerifier final
@@ -22,8 +23,9 @@ public:
 
     // Size and SHA-256 of the file against the manifest, then the Ed25519 signature over signedMessage(), so the
     // signature vouches for the name, the version, the size and the digest at once; false with the reason in `why`.
+    // The Ed25519 check itself is the network module's.
     static bool verify(const QString& filePath, const QString& appName, const UpdateManifest& manifest,
-                       const QByteArray& publicKey, QString* why);
+                       const QByteArray& publicKey, NetworkModule& module, QString* why);
 };
 
 } // namespace upgrade

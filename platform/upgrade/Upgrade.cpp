@@ -1,22 +1,21 @@
 #include "Upgrade.h"
 
 #include "DownloadWindow.h"
-#include "HttpFetch.h"
+#include "NetworkModule.h"
 #include "PackageDownload.h"
 #include "PackageVerifier.h"
 #include "UpdateManifest.h"
 #include "UpgradeLog.h"
+#include "UrlRules.h"
 #include "VersionNumber.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QNetworkAccessManager>
+#include <QHash>
+#include <QPluginLoader>
 #include <QScopeGuard>
-#include <QThread>
 #include <QUrlQuery>
 
 #include <limits>
@@ -26,39 +25,31 @@ namespace upgrade {
 
 namespace {
 
-
-struct FetchResult
+QString& moduleFolderOverride()
 {
-    bool ok = false;
-    QByteArray body;
-    QString error;
-};
+    static QString folder;
+    return folder;
+}
 
-// The manifest is fetched on a thread of its own with its own network access manager, so that a slow server
-// cannot stall the caller's event processing; the caller waits in a local loop that leaves user input queued.
-FetchResult fetchOnWorker(const QUrl& url, int deadlineMs)
+// Loaded at the first check or download, never before and never unloaded: Qt Network and OpenSSL come with it.
+NetworkModule* networkModule(QString* why)
 {
-    FetchResult result;
-    std::unique_ptr<QThread> worker(QThread::create([&result, url, deadlineMs] {
-        QNetworkAccessManager manager;
-        HttpFetch fetch(&manager, url, Upgrade::kMaxManifestBytes);
-        fetch.setDeadline(deadlineMs);
-        QEventLoop loop;
-        QObject::connect(&fetch, &HttpFetch::finished, &loop, &QEventLoop::quit);
-        fetch.start();
-        if (!fetch.isFinished())
-            loop.exec();
-        result.ok = fetch.succeeded();
-        result.body = fetch.body();
-        result.error = fetch.errorString();
-    }));
-    QEventLoop wait;
-    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
-    worker->start();
-    if (!worker->isFinished())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    return result;
+    const QString folder =
+        moduleFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolderOverride();
+    // Without a suffix the loader tries the platform's own (".dll", ".so").
+    const QString path = QDir(folder).filePath(QLatin1String(NetworkModule::FileBaseName));
+    static QHash<QString, NetworkModule*> loaded;
+    if (NetworkModule* module = loaded.value(path))
+        return module;
+    QPluginLoader loader(path);
+    QObject* root = loader.instance();
+    NetworkModule* module = qobject_cast<NetworkModule*>(root);
+    if (module)
+        loaded.insert(path, module);
+    else
+        *why = QStringLiteral("the network module %1 could not be loaded: %2")
+                   .arg(QDir::toNativeSeparators(path), root ? QStringLiteral("not the expected module") : loader.errorString());
+    return module;
 }
 
 bool openWithDesktop(const QString& filePath)
@@ -163,6 +154,11 @@ void Upgrade::setCheckTimeout(int msecs)
     d->checkTimeoutMs = msecs > 0 ? msecs : kDefaultCheckTimeoutMs;
 }
 
+void Upgrade::setModuleFolder(const QString& folder)
+{
+    moduleFolderOverride() = folder;
+}
+
 void Upgrade::setSettingsFile(const QString& path)
 {
     d->settingsPath = path;
@@ -200,7 +196,7 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
         return false;
     }
     QUrl url(d->serverAddress, QUrl::StrictMode);
-    if (!HttpFetch::isAllowedUrl(url)) {
+    if (!UrlRules::isAllowedUrl(url)) {
         qCWarning(lcUpgrade) << "update check failed: refused server address" << d->serverAddress
                              << "(HTTPS, or HTTP to a loopback address)";
         return false;
@@ -212,12 +208,17 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
     query.addQueryItem(QStringLiteral("versionType"), QString::number(app.versionType));
     url.setQuery(query);
 
-    const FetchResult fetched = fetchOnWorker(url, d->checkTimeoutMs);
+    QString why;
+    NetworkModule* module = networkModule(&why);
+    if (!module) {
+        qCWarning(lcUpgrade).noquote() << "update check failed:" << why;
+        return false;
+    }
+    const NetworkModule::FetchResult fetched = module->fetch(url, kMaxManifestBytes, d->checkTimeoutMs);
     if (!fetched.ok) {
         qCWarning(lcUpgrade).noquote() << "update check failed:" << fetched.error;
         return false;
     }
-    QString why;
     const std::optional<UpdateManifest> manifest =
         UpdateManifest::parse(fetched.body, QString::fromStdString(app.appName), &why);
     if (!manifest) {
@@ -260,6 +261,12 @@ void Upgrade::dowmloadPackage()
                 Private::tr("The update cannot be checked because no update key is set up. Nothing was installed."));
         return;
     }
+    NetworkModule* module = networkModule(&why);
+    if (!module) {
+        qCWarning(lcUpgrade).noquote() << "download not started:" << why;
+        d->tell(DownloadOutcome::Failed, Private::tr("The update could not be downloaded. Nothing was installed."));
+        return;
+    }
 
     PackageDownload::Plan plan;
     plan.package = *d->manifest;
@@ -269,6 +276,7 @@ void Upgrade::dowmloadPackage()
     plan.stallTimeoutMs = d->stallTimeoutMs;
     plan.deadlineMs = d->deadlineFor(plan.package.packageSize);
     plan.starter = d->starter;
+    plan.module = module;
     d->download = std::make_unique<PackageDownload>(plan);
     PackageDownload* download = d->download.get();
 

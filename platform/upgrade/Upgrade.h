@@ -42,6 +42,10 @@ namespace upgrade {
 // so a package signed for one version cannot be offered as another. A package is started only when its size and
 // SHA-256 match the manifest, the signature verifies, and its version is newer than the one the check ran for.
 //
+// Fetching and the signature check live in the module UpgradeNetwork (".dll" on Windows, ".so" elsewhere) in the
+// program's folder, loaded at the first check or download, so that Qt Network and OpenSSL are not loaded at
+// start-up. Without it every check fails.
+//
 // Every failure is explained through the logging category "upgrade".
 // Not thread-safe: one object is used from one thread, normally the GUI thread.
 class Upgrade final
@@ -95,6 +99,8 @@ public:
     void setStallTimeout(int msecs);
     void setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond);
     void setSettingsFile(const QString& path);
+    // Where the network module is looked for instead of the program's folder; for every object of the process.
+    static void setModuleFolder(const QString& folder);
     void setPackageStarter(PackageStarter starter);
     void setUserNotifier(UserNotifier notifier);
 

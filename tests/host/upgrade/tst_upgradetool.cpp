@@ -111,6 +111,8 @@ void tst_UpgradeTool::initTestCase()
     QVERIFY(m_server.start());
     QVERIFY(m_signer.isValid());
     quillui::SetTargetPath(m_dir.path());
+    // The update layer's network module is in bin/, not beside the tests.
+    upgrade::Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
     QCOMPARE(quillui::GetTargetPathFile(QStringLiteral("Upgrade.xml")), settingsFile());
     // Downloads land in QDir::tempPath(); keep them inside the test's folder.
     const QString downloads = m_dir.filePath(QStringLiteral("tmp"));

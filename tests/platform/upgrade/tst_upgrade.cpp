@@ -1,10 +1,11 @@
 #include "DownloadWindow.h"
-#include "HttpFetch.h"
+#include "NetworkModule.h"
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
 #include "TestSigner.h"
 #include "UpdateManifest.h"
 #include "Upgrade.h"
+#include "UrlRules.h"
 #include "VersionNumber.h"
 
 #include <QCryptographicHash>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QLabel>
@@ -143,6 +145,7 @@ private slots:
 
     void check_data();
     void check();
+    void withoutTheModuleEveryCheckFails();
     void hostileServer_data();
     void hostileServer();
     void checkSendsTheApplicationRecord();
@@ -187,6 +190,9 @@ void tst_Upgrade::initTestCase()
     QVERIFY(m_signer.isValid());
     QVERIFY(m_otherSigner.isValid());
     QVERIFY(m_server.start());
+    // The network module is in bin/, not beside the tests.
+    QVERIFY(!qEnvironmentVariableIsEmpty("CORVANE_BIN_DIR"));
+    Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
     // Downloads land in QDir::tempPath(); point it into the test's own folder to see what is left behind.
     m_downloads = m_temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_downloads));
@@ -264,7 +270,7 @@ void tst_Upgrade::redirectRule()
     QFETCH(QString, to);
     QFETCH(bool, allowed);
     QString why;
-    QCOMPARE(upgrade::HttpFetch::isAllowedRedirect(QUrl(from), QUrl(to), &why), allowed);
+    QCOMPARE(upgrade::UrlRules::isAllowedRedirect(QUrl(from), QUrl(to), &why), allowed);
     QCOMPARE(why.isEmpty(), allowed);
 }
 
@@ -373,6 +379,23 @@ void tst_Upgrade::check()
     std::string version;
     QCOMPARE(upgrade.checkUpdate(version, appRecord()), expected);
     QCOMPARE(QString::fromStdString(version), expectedVersion);
+}
+
+void tst_Upgrade::withoutTheModuleEveryCheckFails()
+{
+    m_server.setResponse(QStringLiteral("/m"), ok(manifestFor(m_signer, QStringLiteral("3.2"))));
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    Upgrade::setModuleFolder(empty.path());
+    const auto restore = qScopeGuard([] { Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR")); });
+    Upgrade upgrade;
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/m")).toString().toStdString());
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("update check failed: the network module .*"
+                                                                         "UpgradeNetwork.* could not be loaded")));
+    std::string version;
+    QVERIFY(!upgrade.checkUpdate(version, appRecord()));
+    QCOMPARE(m_server.requests().size(), requestsBefore);
 }
 
 void tst_Upgrade::hostileServer_data()
@@ -709,10 +732,13 @@ void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
         upgrade::UpdateManifest::parse(QJsonDocument(manifest).toJson(), kApp, &why);
     QVERIFY2(parsed, qPrintable(why));
     const QByteArray key = QByteArray::fromBase64(publicKey);
-    QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, &why), qPrintable(why));
+    QPluginLoader loader(QDir(qEnvironmentVariable("CORVANE_BIN_DIR")).filePath(QStringLiteral("UpgradeNetwork")));
+    auto* module = qobject_cast<upgrade::NetworkModule*>(loader.instance());
+    QVERIFY2(module, qPrintable(loader.errorString()));
+    QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, *module, &why), qPrintable(why));
     upgrade::UpdateManifest older = *parsed;
     older.version = *VersionNumber::parse(QStringLiteral("3.1.2"));
-    QVERIFY(!PackageVerifier::verify(packagePath, kApp, older, key, &why));
+    QVERIFY(!PackageVerifier::verify(packagePath, kApp, older, key, *module, &why));
 }
 
 // An offer lasts only until the next check: after a check that failed, nothing is downloaded.

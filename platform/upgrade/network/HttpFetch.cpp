@@ -1,6 +1,7 @@
 #include "HttpFetch.h"
 
-#include <QHostAddress>
+#include "UrlRules.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,22 +11,9 @@ namespace upgrade {
 
 namespace {
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-int effectivePort(const QUrl& url)
-{
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
 }
 
 } // namespace
@@ -65,49 +53,13 @@ void HttpFetch::setStallTimeout(int msecs)
     m_stall.setInterval(msecs);
 }
 
-bool HttpFetch::isAllowedUrl(const QUrl& url)
-{
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
-}
-
-bool HttpFetch::isAllowedRedirect(const QUrl& from, const QUrl& to, QString* why)
-{
-    auto refuse = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
-    if (!isAllowedUrl(to))
-        return refuse(QStringLiteral("redirect to a refused address %1").arg(to.toDisplayString()));
-    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-        && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("redirect from HTTPS to %1").arg(to.scheme()));
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("redirect to another host %1").arg(to.host()));
-    // Another port on the same host may be another program. Moving from HTTP's own port to HTTPS's is the
-    // usual upgrade and stays allowed.
-    const int fromPort = effectivePort(from);
-    const int toPort = effectivePort(to);
-    const bool upgrade = from.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-                         && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && fromPort == 80
-                         && toPort == 443;
-    if (fromPort != toPort && !upgrade)
-        return refuse(QStringLiteral("redirect to another port %1").arg(toPort));
-    return true;
-}
-
 void HttpFetch::start()
 {
     if (m_deadline.interval() > 0)
         m_deadline.start();
     if (m_stall.interval() > 0)
         m_stall.start();
-    if (!isAllowedUrl(m_url)) {
+    if (!UrlRules::isAllowedUrl(m_url)) {
         fail(QStringLiteral("refused address %1 (HTTPS, or HTTP to a loopback address)").arg(m_url.toDisplayString()));
         return;
     }
@@ -193,7 +145,7 @@ void HttpFetch::followRedirect()
     QString why;
     if (++m_redirects > kMaxRedirects) {
         fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
-    } else if (!isAllowedRedirect(current, target, &why)) {
+    } else if (!UrlRules::isAllowedRedirect(current, target, &why)) {
         fail(why);
     } else {
         dropReply();

@@ -1,4 +1,4 @@
-// One GET under the update layer's rules: allowed addresses, redirects, a byte cap and a deadline.
+// One GET under the update layer's rules (UrlRules): allowed addresses, redirects, a byte cap and deadlines.
 #pragma once
 
 #include <QObject>
@@ -47,12 +47,6 @@ public:
     QString errorString() const { return m_error; }
     QByteArray body() const { return m_body; }
     qint64 bytesReceived() const { return m_received; }
-
-    // HTTPS anywhere; plain HTTP only to a loopback address, so that tests can serve the manifest.
-    static bool isAllowedUrl(const QUrl& url);
-    // A redirect must stay on the same host and port (HTTP's port 80 may move to HTTPS's 443), must not leave
-    // HTTPS and must land on an allowed address.
-    static bool isAllowedRedirect(const QUrl& from, const QUrl& to, QString* why);
 
 signals:
     void progress(qint64 bytesReceived);
