@@ -117,7 +117,12 @@ void tst_UpgradeTool::initTestCase()
     // Downloads land in QDir::tempPath(); keep them inside the test's folder.
     const QString downloads = m_dir.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(downloads));
+    // Windows takes its temporary folder from TMP.
+#ifdef Q_OS_WIN
+    qputenv("TMP", QFile::encodeName(downloads));
+#else
     qputenv("TMPDIR", QFile::encodeName(downloads));
+#endif
     QCOMPARE(QDir::tempPath(), downloads);
 }
 
