@@ -48,19 +48,19 @@ int main(int argc, char** argv)
     appProperty.version = UpgradeVersion::fromVersionText(window.version());
     UpgradeTool upgradeTool(appProperty, nullptr);
     // The wiring keeps the userRequestedCheck flag and decides what each check leads to.
-    UpgradeWiring upgradeWiring({
-        [&upgradeTool] { return upgradeTool.noPrompt(); },
-        [&upgradeTool] { return upgradeTool.newVersion(); },
-        [hull] { return hull->versionType(); },
-        [&upgradeTool] { upgradeTool.checkForUpdate(); },
-        [&upgradeTool] { return upgradeTool.exec(); },
-        [&upgradeTool] { upgradeTool.onUpgrade(); },
-        [&window] { return QRect(window.pos(), window.size()); },
-        [&window](const QPoint& point, const QString& text) {
-            quillui::WarningDialog::showWarningDialog(point, quillui::WarningDialog::PictureType(1), text, &window,
-                                                      nullptr, nullptr);
-        },
-    });
+    UpgradeWiring::Hooks hooks;
+    hooks.noPrompt = [&upgradeTool] { return upgradeTool.noPrompt(); };
+    hooks.newVersion = [&upgradeTool] { return upgradeTool.newVersion(); };
+    hooks.versionType = [hull] { return hull->versionType(); };
+    hooks.checkForUpdate = [&upgradeTool] { upgradeTool.checkForUpdate(); };
+    hooks.execDialog = [&upgradeTool] { return upgradeTool.exec(); };
+    hooks.upgrade = [&upgradeTool] { upgradeTool.onUpgrade(); };
+    hooks.windowGeometry = [&window] { return QRect(window.pos(), window.size()); };
+    hooks.showBubble = [&window](const QPoint& point, const QString& text) {
+        quillui::WarningDialog::showWarningDialog(point, quillui::WarningDialog::PictureType(1), text, &window,
+                                                  nullptr, nullptr);
+    };
+    UpgradeWiring upgradeWiring(hooks);
     QObject::connect(&upgradeTool, &UpgradeTool::signalUpdateCheckOver,
                      [&upgradeWiring](bool isNeedUpdate) { upgradeWiring.onUpdateCheckOver(isNeedUpdate); });
     QObject::connect(&window, &LumasetTool::signalShowInquiryIfDialog, [&upgradeWiring] { upgradeWiring.onShowInquiry(); });
