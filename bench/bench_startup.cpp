@@ -103,10 +103,10 @@ int main(int argc, char **argv)
     BenchStats::printRow(QStringLiteral("host start-up, wall time (host / bare Qt window)"),
                          BenchStats::milliseconds(BenchStats::median(hostSeconds) * 1000),
                          BenchStats::milliseconds(BenchStats::median(bareSeconds) * 1000), time,
-                         QStringLiteral("<= 1.25"), time <= 1.25 ? QStringLiteral("yes") : QStringLiteral("no"));
+                         QStringLiteral("<= 1.15"), time <= 1.15 ? QStringLiteral("yes") : QStringLiteral("no"));
     BenchStats::printRow(QStringLiteral("host start-up, peak RSS (host / bare Qt window)"),
                          QString::number(BenchStats::median(hostRss) / 1024, 'f', 1) + QStringLiteral(" MiB"),
                          QString::number(BenchStats::median(bareRss) / 1024, 'f', 1) + QStringLiteral(" MiB"), memory,
-                         QStringLiteral("<= 1.25"), memory <= 1.25 ? QStringLiteral("yes") : QStringLiteral("no"));
+                         QStringLiteral("<= 1.10"), memory <= 1.10 ? QStringLiteral("yes") : QStringLiteral("no"));
     return 0;
 }

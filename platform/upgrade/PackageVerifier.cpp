@@ -1,5 +1,6 @@
 #include "PackageVerifier.h"
 
+#include "NetworkModule.h"
 #include "UpdateManifest.h"
 
 #include <QCryptographicHash>
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include <memory>
-
-#include <openssl/evp.h>
 
 namespace upgrade {
 
@@ -22,14 +20,6 @@ bool refuse(QString* why, const QString& reason)
     return false;
 }
 
-struct PkeyDeleter
-{
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct MdCtxDeleter
-{
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 } // namespace
 
@@ -84,8 +74,16 @@ QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* 
     return key.decoded;
 }
 
-bool PackageVerifier::verify(const QString& filePath, const UpdateManifest& manifest, const QByteArray& publicKey,
-                             QString* why)
+QByteArray PackageVerifier::signedMessage(const QString& appName, const UpdateManifest& manifest)
+{
+    return QByteArrayLiteral("upgrade-package/1\napp=") + appName.toUtf8() + QByteArrayLiteral("\nversion=")
+           + manifest.version.toString().toLatin1() + QByteArrayLiteral("\nsize=")
+           + QByteArray::number(manifest.packageSize) + QByteArrayLiteral("\nsha256=")
+           + manifest.packageSha256.toHex() + '\n';
+}
+
+bool PackageVerifier::verify(const QString& filePath, const QString& appName, const UpdateManifest& manifest,
+                             const QByteArray& publicKey, NetworkModule& module, QString* why)
 {
     if (publicKey.size() != kPublicKeySize)
         return refuse(why, QStringLiteral("no update key"));
@@ -95,32 +93,13 @@ bool PackageVerifier::verify(const QString& filePath, const UpdateManifest& mani
         return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
     if (file.size() != manifest.packageSize)
         return refuse(why, QStringLiteral("package has %1 bytes, expected %2").arg(file.size()).arg(manifest.packageSize));
-
-    // Ed25519 signs the whole message at once, so the file is mapped rather than streamed.
-    const uchar* data = file.map(0, file.size());
-    if (!data)
-        return refuse(why, QStringLiteral("cannot map the package: %1").arg(file.errorString()));
-    const auto length = static_cast<size_t>(file.size());
-
     QCryptographicHash sha256(QCryptographicHash::Sha256);
-    constexpr size_t kChunk = 1 << 20;
-    for (size_t offset = 0; offset < length; offset += kChunk)
-        sha256.addData(reinterpret_cast<const char*>(data + offset), static_cast<int>(qMin(kChunk, length - offset)));
+    if (!sha256.addData(&file) || file.pos() != manifest.packageSize)
+        return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
     if (sha256.result() != manifest.packageSha256)
         return refuse(why, QStringLiteral("package SHA-256 does not match"));
 
-    const std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
-        static_cast<size_t>(publicKey.size())));
-    const std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return refuse(why, QStringLiteral("cannot set up the signature check"));
-    const int verified = EVP_DigestVerify(
-        ctx.get(), reinterpret_cast<const unsigned char*>(manifest.packageSignature.constData()),
-        static_cast<size_t>(manifest.packageSignature.size()), data, length);
-    if (verified != 1)
-        return refuse(why, QStringLiteral("package signature does not verify against the update key"));
-    return true;
+    return module.verifyEd25519(publicKey, signedMessage(appName, manifest), manifest.packageSignature, why);
 }
 
 } // namespace upgrade

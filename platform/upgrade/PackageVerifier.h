@@ -6,6 +6,7 @@
 
 namespace upgrade {
 
+class NetworkModule;
 struct UpdateManifest;
 
 class PackageVerifier final
@@ -17,9 +18,14 @@ public:
     // when the file, the element or a well-formed key is missing.
     static QByteArray readPublicKey(const QString& settingsFile, QString* why);
 
-    // Size, SHA-256 and the Ed25519 signature, in that order; false with the reason in `why`.
-    static bool verify(const QString& filePath, const UpdateManifest& manifest, const QByteArray& publicKey,
-                       QString* why);
+    // What the publisher signs for a package of `appName`: the bytes documented in Upgrade.h.
+    static QByteArray signedMessage(const QString& appName, const UpdateManifest& manifest);
+
+    // Size and SHA-256 of the file against the manifest, then the Ed25519 signature over signedMessage(), so the
+    // signature vouches for the name, the version, the size and the digest at once; false with the reason in `why`.
+    // The Ed25519 check itself is the network module's.
+    static bool verify(const QString& filePath, const QString& appName, const UpdateManifest& manifest,
+                       const QByteArray& publicKey, NetworkModule& module, QString* why);
 };
 
 } // namespace upgrade

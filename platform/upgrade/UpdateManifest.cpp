@@ -1,6 +1,6 @@
 #include "UpdateManifest.h"
 
-#include "HttpFetch.h"
+#include "UrlRules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,7 +63,7 @@ std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray& json, cons
     const QJsonObject package = packageValue.toObject();
 
     const QUrl url(package.value(QLatin1String("url")).toString(), QUrl::StrictMode);
-    if (!HttpFetch::isAllowedUrl(url))
+    if (!UrlRules::isAllowedUrl(url))
         return refuse(QStringLiteral("refused package address \"%1\"").arg(package.value(QLatin1String("url")).toString()));
 
     const QJsonValue sizeValue = package.value(QLatin1String("size"));

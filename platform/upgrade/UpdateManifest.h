@@ -24,7 +24,7 @@ struct UpdateManifest final
     QUrl packageUrl;
     qint64 packageSize = 0;
     QByteArray packageSha256;    // 32 raw bytes
-    QByteArray packageSignature; // 64 raw bytes, Ed25519 over the whole package file
+    QByteArray packageSignature; // 64 raw bytes, Ed25519 over PackageVerifier::signedMessage()
 };
 
 } // namespace upgrade

@@ -1,83 +1,55 @@
 #include "Upgrade.h"
 
-#include "HttpFetch.h"
+#include "DownloadWindow.h"
+#include "NetworkModule.h"
+#include "PackageDownload.h"
 #include "PackageVerifier.h"
 #include "UpdateManifest.h"
 #include "UpgradeLog.h"
+#include "UrlRules.h"
 #include "VersionNumber.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QProgressDialog>
+#include <QHash>
+#include <QPluginLoader>
 #include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QUrlQuery>
 
+#include <limits>
 #include <optional>
 
 namespace upgrade {
 
 namespace {
 
-constexpr int kProgressSteps = 1000;
-constexpr int kMaxFileNameLength = 100;
-
-struct FetchResult
+QString& moduleFolderOverride()
 {
-    bool ok = false;
-    QByteArray body;
-    QString error;
-};
-
-// The manifest is fetched on a thread of its own with its own network access manager, so that a slow server
-// cannot stall the caller's event processing; the caller waits in a local loop that leaves user input queued.
-FetchResult fetchOnWorker(const QUrl& url, int deadlineMs)
-{
-    FetchResult result;
-    std::unique_ptr<QThread> worker(QThread::create([&result, url, deadlineMs] {
-        QNetworkAccessManager manager;
-        HttpFetch fetch(&manager, url, Upgrade::kMaxManifestBytes);
-        fetch.setDeadline(deadlineMs);
-        QEventLoop loop;
-        QObject::connect(&fetch, &HttpFetch::finished, &loop, &QEventLoop::quit);
-        fetch.start();
-        if (!fetch.isFinished())
-            loop.exec();
-        result.ok = fetch.succeeded();
-        result.body = fetch.body();
-        result.error = fetch.errorString();
-    }));
-    QEventLoop wait;
-    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
-    worker->start();
-    if (!worker->isFinished())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    return result;
+    static QString folder;
+    return folder;
 }
 
-// The name comes from the server: keep it to a plain file name so that it cannot point anywhere else.
-QString packageFileName(const QUrl& url)
+// Loaded at the first check or download, never before and never unloaded: Qt Network and OpenSSL come with it.
+NetworkModule* networkModule(QString* why)
 {
-    QString name;
-    for (const QChar c : url.fileName()) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
-                           || u == '-' || u == '_';
-        if (plain)
-            name.append(c);
-    }
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    name.truncate(kMaxFileNameLength);
-    return name.isEmpty() ? QStringLiteral("package") : name;
+    const QString folder =
+        moduleFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolderOverride();
+    // Without a suffix the loader tries the platform's own (".dll", ".so").
+    const QString path = QDir(folder).filePath(QLatin1String(NetworkModule::FileBaseName));
+    static QHash<QString, NetworkModule*> loaded;
+    if (NetworkModule* module = loaded.value(path))
+        return module;
+    QPluginLoader loader(path);
+    QObject* root = loader.instance();
+    NetworkModule* module = qobject_cast<NetworkModule*>(root);
+    if (module)
+        loaded.insert(path, module);
+    else
+        *why = QStringLiteral("the network module %1 could not be loaded: %2")
+                   .arg(QDir::toNativeSeparators(path), root ? QStringLiteral("not the expected module") : loader.errorString());
+    return module;
 }
 
 bool openWithDesktop(const QString& filePath)
@@ -92,32 +64,61 @@ class Upgrade::Private
     Q_DECLARE_TR_FUNCTIONS(Upgrade)
 
 public:
+    ~Private()
+    {
+        // Quietly: no window and no notifier is told about an end nobody asked for.
+        if (download)
+            download->disconnect();
+    }
+
     QString settingsFile() const
     {
         return settingsPath.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Upgrade.xml")
                                       : settingsPath;
     }
 
-    void notify(const QString& message) const
+    // Null without a widget application (no one to show a window to).
+    DownloadWindow* downloadWindow()
     {
-        if (notifier) {
-            notifier(message);
-            return;
-        }
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QMessageBox::warning(QApplication::activeWindow(), tr("Upgrade"), message);
+        if (!window && qobject_cast<QApplication*>(QCoreApplication::instance()))
+            window = std::make_unique<DownloadWindow>();
+        return window.get();
     }
 
-    bool download(const UpdateManifest& manifest, const QString& filePath, bool* cancelled) const;
+    void tell(DownloadOutcome outcome, const QString& message)
+    {
+        if (notifier) {
+            if (window)
+                window->hide();
+            notifier(outcome, message);
+            return;
+        }
+        if (DownloadWindow* w = downloadWindow())
+            w->showOutcome(message);
+    }
+
+    int deadlineFor(qint64 size) const
+    {
+        const qint64 ms = downloadBaseMs + size * 1000 / qMax<qint64>(1, minimumBytesPerSecond);
+        return static_cast<int>(qMin<qint64>(ms, std::numeric_limits<int>::max()));
+    }
 
     QString serverAddress;
     QString settingsPath;
     int checkTimeoutMs = kDefaultCheckTimeoutMs;
+    int stallTimeoutMs = kDefaultStallTimeoutMs;
+    int downloadBaseMs = kDefaultDownloadBaseMs;
+    qint64 minimumBytesPerSecond = kDefaultMinimumBytesPerSecond;
     PackageStarter starter = openWithDesktop;
     UserNotifier notifier;
+    // The offer of the last check, with the application it was made for; a check that fails forgets it.
     std::optional<UpdateManifest> manifest;
+    QString offeredApp;
+    VersionNumber offeredAgainst;
     bool checking = false;
-    bool downloading = false;
+    // The window outlives its download, to say how it ended; the download goes when it has ended.
+    std::unique_ptr<DownloadWindow> window;
+    std::unique_ptr<PackageDownload> download;
 };
 
 Upgrade::Upgrade()
@@ -127,6 +128,22 @@ Upgrade::Upgrade()
 
 Upgrade::~Upgrade() = default;
 
+bool Upgrade::isDownloading() const
+{
+    return d->download != nullptr;
+}
+
+void Upgrade::setStallTimeout(int msecs)
+{
+    d->stallTimeoutMs = msecs > 0 ? msecs : kDefaultStallTimeoutMs;
+}
+
+void Upgrade::setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond)
+{
+    d->downloadBaseMs = baseMsecs > 0 ? baseMsecs : kDefaultDownloadBaseMs;
+    d->minimumBytesPerSecond = minimumBytesPerSecond > 0 ? minimumBytesPerSecond : kDefaultMinimumBytesPerSecond;
+}
+
 void Upgrade::setServerAddr(const std::string& address)
 {
     d->serverAddress = QString::fromStdString(address).trimmed();
@@ -135,6 +152,11 @@ void Upgrade::setServerAddr(const std::string& address)
 void Upgrade::setCheckTimeout(int msecs)
 {
     d->checkTimeoutMs = msecs > 0 ? msecs : kDefaultCheckTimeoutMs;
+}
+
+void Upgrade::setModuleFolder(const QString& folder)
+{
+    moduleFolderOverride() = folder;
 }
 
 void Upgrade::setSettingsFile(const QString& path)
@@ -160,6 +182,7 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
         return false;
     }
     d->checking = true;
+    d->manifest.reset();
     const auto done = qScopeGuard([this] { d->checking = false; });
 
     const QString current = QString::fromStdString(app.version);
@@ -173,7 +196,7 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
         return false;
     }
     QUrl url(d->serverAddress, QUrl::StrictMode);
-    if (!HttpFetch::isAllowedUrl(url)) {
+    if (!UrlRules::isAllowedUrl(url)) {
         qCWarning(lcUpgrade) << "update check failed: refused server address" << d->serverAddress
                              << "(HTTPS, or HTTP to a loopback address)";
         return false;
@@ -185,12 +208,17 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
     query.addQueryItem(QStringLiteral("versionType"), QString::number(app.versionType));
     url.setQuery(query);
 
-    const FetchResult fetched = fetchOnWorker(url, d->checkTimeoutMs);
+    QString why;
+    NetworkModule* module = networkModule(&why);
+    if (!module) {
+        qCWarning(lcUpgrade).noquote() << "update check failed:" << why;
+        return false;
+    }
+    const NetworkModule::FetchResult fetched = module->fetch(url, kMaxManifestBytes, d->checkTimeoutMs);
     if (!fetched.ok) {
         qCWarning(lcUpgrade).noquote() << "update check failed:" << fetched.error;
         return false;
     }
-    QString why;
     const std::optional<UpdateManifest> manifest =
         UpdateManifest::parse(fetched.body, QString::fromStdString(app.appName), &why);
     if (!manifest) {
@@ -203,102 +231,68 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
         return false;
     }
     d->manifest = manifest;
+    d->offeredApp = QString::fromStdString(app.appName);
+    d->offeredAgainst = *currentVersion;
     version = manifest->versionText.toStdString();
-    return true;
-}
-
-bool Upgrade::Private::download(const UpdateManifest& package, const QString& filePath, bool* cancelled) const
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcUpgrade).noquote() << "download failed: cannot create" << QDir::toNativeSeparators(filePath)
-                                       << file.errorString();
-        return false;
-    }
-    QNetworkAccessManager manager;
-    HttpFetch fetch(&manager, package.packageUrl, package.packageSize, &file);
-
-    QProgressDialog progress(tr("Downloading version %1 ...").arg(package.versionText), tr("Cancel"), 0,
-                             kProgressSteps);
-    progress.setWindowTitle(tr("Upgrade"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    QObject::connect(&fetch, &HttpFetch::progress, &progress, [&progress, &package](qint64 received) {
-        progress.setValue(static_cast<int>(received * kProgressSteps / package.packageSize));
-    });
-    QObject::connect(&progress, &QProgressDialog::canceled, &fetch, &HttpFetch::cancel);
-
-    QEventLoop loop;
-    QObject::connect(&fetch, &HttpFetch::finished, &loop, &QEventLoop::quit);
-    progress.show();
-    fetch.start();
-    if (!fetch.isFinished())
-        loop.exec();
-    progress.hide();
-    file.close();
-
-    *cancelled = fetch.wasCancelled();
-    if (!fetch.succeeded()) {
-        qCWarning(lcUpgrade).noquote() << "download failed:" << fetch.errorString();
-        return false;
-    }
     return true;
 }
 
 void Upgrade::dowmloadPackage()
 {
-    if (d->downloading) {
+    if (d->download) {
         qCWarning(lcUpgrade) << "download not started: another download is still running";
+        if (DownloadWindow* w = d->downloadWindow()) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
         return;
     }
     if (!d->manifest) {
         qCWarning(lcUpgrade) << "download not started: no successful update check";
         return;
     }
-    d->downloading = true;
-    const auto done = qScopeGuard([this] { d->downloading = false; });
-    const UpdateManifest package = *d->manifest;
 
     QString why;
     const QByteArray key = PackageVerifier::readPublicKey(d->settingsFile(), &why);
     if (key.isEmpty()) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << why;
-        d->notify(Private::tr("The update cannot be checked because no update key is set up. Nothing was installed."));
+        d->tell(DownloadOutcome::Refused,
+                Private::tr("The update cannot be checked because no update key is set up. Nothing was installed."));
+        return;
+    }
+    NetworkModule* module = networkModule(&why);
+    if (!module) {
+        qCWarning(lcUpgrade).noquote() << "download not started:" << why;
+        d->tell(DownloadOutcome::Failed, Private::tr("The update could not be downloaded. Nothing was installed."));
         return;
     }
 
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/upgrade-XXXXXX"));
-    if (!folder.isValid()) {
-        qCWarning(lcUpgrade).noquote() << "download not started: no temporary folder:" << folder.errorString();
-        d->notify(Private::tr("The update could not be downloaded. Nothing was installed."));
-        return;
-    }
-    const QString filePath = folder.filePath(packageFileName(package.packageUrl));
+    PackageDownload::Plan plan;
+    plan.package = *d->manifest;
+    plan.appName = d->offeredApp;
+    plan.running = d->offeredAgainst;
+    plan.publicKey = key;
+    plan.stallTimeoutMs = d->stallTimeoutMs;
+    plan.deadlineMs = d->deadlineFor(plan.package.packageSize);
+    plan.starter = d->starter;
+    plan.module = module;
+    d->download = std::make_unique<PackageDownload>(plan);
+    PackageDownload* download = d->download.get();
 
-    bool cancelled = false;
-    if (!d->download(package, filePath, &cancelled)) {
-        // The temporary folder goes, and with it whatever part of the package arrived.
-        if (!cancelled)
-            d->notify(Private::tr("The update could not be downloaded. Nothing was installed."));
-        return;
+    if (DownloadWindow* w = d->downloadWindow()) {
+        w->showProgress(Private::tr("Downloading version %1 ...").arg(plan.package.versionText), plan.package.packageSize);
+        QObject::connect(download, &PackageDownload::progress, w, &DownloadWindow::setReceived);
+        QObject::connect(w, &DownloadWindow::cancelRequested, download, &PackageDownload::cancel);
     }
-    if (!PackageVerifier::verify(filePath, package, key, &why)) {
-        qCWarning(lcUpgrade).noquote() << "downloaded package refused and deleted:" << why;
-        QFile::remove(filePath);
-        d->notify(Private::tr("The downloaded update is not the one its publisher released, so it was deleted. "
-                              "Nothing was installed."));
-        return;
-    }
-
-    // The started installer still needs its file.
-    folder.setAutoRemove(false);
-    if (!d->starter(filePath)) {
-        qCWarning(lcUpgrade).noquote() << "verified package could not be started:" << QDir::toNativeSeparators(filePath);
-        d->notify(Private::tr("The update was downloaded to %1 but could not be started.")
-                      .arg(QDir::toNativeSeparators(filePath)));
-    }
+    Private* p = d.get();
+    QObject::connect(download, &PackageDownload::ended, download,
+                     [p](DownloadOutcome outcome, const QString& message) {
+                         // Inside the download's own signal: it may go only once control has left it.
+                         p->download.release()->deleteLater();
+                         p->tell(outcome, message);
+                     });
+    download->start();
 }
 
 } // namespace upgrade

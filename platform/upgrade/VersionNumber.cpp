@@ -35,4 +35,12 @@ int VersionNumber::compare(const VersionNumber& other) const
     return 0;
 }
 
+QString VersionNumber::toString() const
+{
+    QStringList parts;
+    for (const quint32 part : m_parts)
+        parts << QString::number(part);
+    return parts.join(QLatin1Char('.'));
+}
+
 } // namespace upgrade

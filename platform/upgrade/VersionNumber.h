@@ -20,6 +20,8 @@ public:
 
     // Negative, zero or positive as this number is older than, equal to or newer than `other`.
     int compare(const VersionNumber& other) const;
+    // All four parts without leading zeros: "3.01.2" gives "3.1.2.0".
+    QString toString() const;
 
 private:
     std::array<quint32, kMaxParts> m_parts{};

@@ -1,5 +1,6 @@
 // A loopback update server for whole-program tests: offers one version with a package signed by a fresh key.
-// Usage: upgrade_e2e_server <version> <folder>. Once it listens it writes <folder>/server.info with the lines
+// Usage: upgrade_e2e_server <version> <folder> [slow|tampered]: "slow" sends the package over about 5 s,
+// "tampered" sends it slowly with one byte changed. Once it listens it writes <folder>/server.info with the lines
 // PORT=<port> and KEY=<base64 public key>, and it appends the path and query of each request to
 // <folder>/requests.log. It runs until it is killed.
 #include "LoopbackHttpServer.h"
@@ -14,12 +15,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder>\n";
+    if (args.size() != 3 && args.size() != 4) {
+        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|tampered]\n";
         return 2;
     }
     const QString version = args.at(1);
     const QString folder = args.at(2);
+    const QString mode = args.value(3);
 
     TestSigner signer;
     LoopbackHttpServer server;
@@ -30,6 +32,13 @@ int main(int argc, char** argv)
     const QByteArray package(64 * 1024, 'u');
     LoopbackHttpServer::Response packageResponse;
     packageResponse.body = package;
+    if (mode == QLatin1String("tampered"))
+        packageResponse.body[1000] = 'v';
+    if (!mode.isEmpty()) {
+        // 64 KiB in 256-byte steps every 20 ms, about 5 s: long enough to be seen and to use the window meanwhile.
+        packageResponse.mode = LoopbackHttpServer::Mode::Trickle;
+        packageResponse.trickleBytes = 256;
+    }
     server.setResponse(QStringLiteral("/package.bin"), packageResponse);
     LoopbackHttpServer::Response manifest;
     manifest.body = signer.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package);

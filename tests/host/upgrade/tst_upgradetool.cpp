@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -88,6 +89,7 @@ private slots:
     void formAndTexts();
     void promptSwitchFromTheFile_data();
     void promptSwitchFromTheFile();
+    void toggleWritesPromptAtOnceAndKeepsTheRest_data();
     void toggleWritesPromptAtOnceAndKeepsTheRest();
     void partiallyCheckedWritesNothing();
     void toggleWithoutAFileHoldsForTheRun();
@@ -109,6 +111,8 @@ void tst_UpgradeTool::initTestCase()
     QVERIFY(m_server.start());
     QVERIFY(m_signer.isValid());
     quillui::SetTargetPath(m_dir.path());
+    // The update layer's network module is in bin/, not beside the tests.
+    upgrade::Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
     QCOMPARE(quillui::GetTargetPathFile(QStringLiteral("Upgrade.xml")), settingsFile());
     // Downloads land in QDir::tempPath(); keep them inside the test's folder.
     const QString downloads = m_dir.filePath(QStringLiteral("tmp"));
@@ -176,6 +180,7 @@ void tst_UpgradeTool::formAndTexts()
     QCOMPARE(tool.objectName(), QStringLiteral("UpgradeToolClass"));
     QCOMPARE(tool.size(), QSize(420, 198));
     QCOMPARE(tool.title(), QStringLiteral("Upgrade"));
+    QCOMPARE(tool.windowTitle(), QStringLiteral("UpgradeTool"));
     QCOMPARE(tool.getConfirmButtom()->text(), QStringLiteral("Upgrade"));
     QVERIFY(tool.getCancelButtom());
     auto* frame = tool.findChild<QFrame*>(QStringLiteral("frame"));
@@ -219,13 +224,33 @@ void tst_UpgradeTool::promptSwitchFromTheFile()
     QCOMPARE(QFile::exists(settingsFile()), !xml.isEmpty());
 }
 
+void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QByteArray>("textBytes"); // how the non-ASCII text appears in the file, before and after
+
+    const QString settings = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"%1\"?>\n<Upgrade><Custom flag=\"x\"><Value>%2</Value></Custom>"
+        "<ServerAddressEn><Value>https://en.example/m</Value></ServerAddressEn>"
+        "<Prompt><Value>1</Value></Prompt>"
+        "<UpdatePublicKey><Value>a2V5</Value></UpdatePublicKey></Upgrade>");
+    QTest::newRow("UTF-8") << settings.arg(QStringLiteral("UTF-8"), QStringLiteral("kept")).toUtf8() << QByteArray("kept");
+    // As a Chinese Windows installation may have it.
+    QTest::newRow("GBK with Chinese text")
+        << QTextCodec::codecForName("GBK")->fromUnicode(settings.arg(QStringLiteral("GBK"), QStringLiteral("保留的设置")))
+        << QByteArray("\xb1\xa3\xc1\xf4\xb5\xc4\xc9\xe8\xd6\xc3");
+    QTest::newRow("ISO-8859-1")
+        << QTextCodec::codecForName("ISO-8859-1")->fromUnicode(settings.arg(QStringLiteral("ISO-8859-1"), QStringLiteral("gardé")))
+        << QByteArray("gard\xe9");
+}
+
 void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
 {
-    writeSettings("<Upgrade><Custom flag=\"x\"><Value>kept</Value></Custom>"
-                  "<ServerAddressEn><Value>https://en.example/m</Value></ServerAddressEn>"
-                  "<Prompt><Value>1</Value></Prompt>"
-                  "<UpdatePublicKey><Value>a2V5</Value></UpdatePublicKey></Upgrade>");
+    QFETCH(QByteArray, xml);
+    QFETCH(QByteArray, textBytes);
+    writeSettings(xml);
     const QStringList before = contentsOf(settingsFile());
+    QVERIFY(!before.contains(QStringLiteral("<unreadable>")));
     UpgradeTool tool(appRecord(), nullptr);
     auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
 
@@ -236,6 +261,9 @@ void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
     QStringList expected = before;
     expected.replace(expected.indexOf(QStringLiteral("Value:1")), QStringLiteral("Value:0"));
     QCOMPARE(contentsOf(settingsFile()), expected);
+    QFile saved(settingsFile());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains(textBytes));
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
     QVERIFY(!box->isChecked());
@@ -313,9 +341,9 @@ void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()
     tool.checkForUpdate();
     QCOMPARE(tool.newVersion(), QStringLiteral("V3.2"));
     tool.onUpgrade();
+    // The download runs in the event loop, after onUpgrade() has returned.
+    QTRY_COMPARE(catcher.urls.size(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-
-    QCOMPARE(catcher.urls.size(), 1);
     QFile started(catcher.urls.first().toLocalFile());
     QVERIFY(started.fileName().startsWith(QDir::tempPath() + QLatin1Char('/')));
     QVERIFY(started.open(QIODevice::ReadOnly));

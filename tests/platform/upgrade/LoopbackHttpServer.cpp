@@ -6,7 +6,67 @@
 
 namespace {
 constexpr int kTrickleIntervalMs = 20;
+// The endless body is written only while less than this waits in the socket, so the server's memory stays flat.
+constexpr qint64 kEndlessBacklog = 1024 * 1024;
+
+// Writes a deflate bit stream least significant bit first (RFC 1951, 3.1.1).
+class BitWriter
+{
+public:
+    void put(quint32 bits, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_byte |= static_cast<quint8>(((bits >> i) & 1u) << m_used);
+            if (++m_used == 8)
+                flush();
+        }
+    }
+    // Huffman codes go most significant bit first.
+    void putCode(quint32 code, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            put((code >> i) & 1u, 1);
+    }
+    QByteArray finish()
+    {
+        if (m_used > 0)
+            flush();
+        return m_out;
+    }
+
+private:
+    void flush()
+    {
+        m_out.append(static_cast<char>(m_byte));
+        m_byte = 0;
+        m_used = 0;
+    }
+    QByteArray m_out;
+    quint8 m_byte = 0;
+    int m_used = 0;
+};
+
+quint32 crc32OfZeros(qint64 size)
+{
+    quint32 table[256];
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    quint32 crc = 0xffffffffu;
+    for (qint64 i = 0; i < size; ++i)
+        crc = table[crc & 0xffu] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
 }
+
+void appendLittleEndian(QByteArray* out, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out->append(static_cast<char>((value >> (8 * i)) & 0xffu));
+}
+} // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     : QTcpServer(parent)
@@ -35,6 +95,53 @@ LoopbackHttpServer::Response LoopbackHttpServer::redirect(const QByteArray& loca
     response.status = status;
     response.headers.append({QByteArrayLiteral("Location"), location});
     return response;
+}
+
+QByteArray LoopbackHttpServer::gzipOfZeros(qint64 size)
+{
+    // One block with the fixed Huffman codes: a literal 0, then matches of 258 bytes at distance 1.
+    BitWriter bits;
+    bits.put(1, 1); // last block
+    bits.put(1, 2); // fixed codes
+    qint64 left = size;
+    if (left > 0) {
+        bits.putCode(0x30, 8); // literal 0
+        --left;
+    }
+    while (left > 0) {
+        // The last match may be shorter; lengths below 3 are written as literals.
+        const qint64 length = qMin<qint64>(left, 258);
+        if (length < 3) {
+            for (qint64 i = 0; i < length; ++i)
+                bits.putCode(0x30, 8);
+        } else if (length == 258) {
+            bits.putCode(0xc5, 8); // length code 285
+            bits.putCode(0, 5);    // distance code 0: distance 1
+        } else {
+            // Length codes 257..284 with their extra bits (RFC 1951, 3.2.5).
+            static const int base[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+                                       35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227};
+            static const int extra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                        3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+            int index = 27;
+            while (base[index] > length)
+                --index;
+            const int code = 257 + index;
+            if (code <= 279)
+                bits.putCode(static_cast<quint32>(code - 256), 7);
+            else
+                bits.putCode(static_cast<quint32>(0xc0 + code - 280), 8);
+            bits.put(static_cast<quint32>(length - base[index]), extra[index]);
+            bits.putCode(0, 5);
+        }
+        left -= length;
+    }
+    bits.putCode(0, 7); // end of block
+    QByteArray out = QByteArray::fromHex("1f8b0800000000000003");
+    out += bits.finish();
+    appendLittleEndian(&out, crc32OfZeros(size));
+    appendLittleEndian(&out, static_cast<quint32>(size & 0xffffffffu));
+    return out;
 }
 
 void LoopbackHttpServer::onNewConnection()
@@ -75,7 +182,7 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QUrl& target)
         return;
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\nConnection: close\r\n";
-    if (response.mode != Mode::NoLength)
+    if (response.mode != Mode::NoLength && response.mode != Mode::Endless)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto& header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
@@ -85,15 +192,28 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QUrl& target)
         socket->write(head);
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<int>(0);
-        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = response.body] {
+        const int step = qMax(1, response.trickleBytes);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, step, body = response.body] {
             if (*sent >= body.size()) {
                 timer->stop();
                 socket->disconnectFromHost();
                 return;
             }
-            socket->write(body.mid((*sent)++, 1));
+            socket->write(body.mid(*sent, step));
+            *sent += step;
         });
         timer->start(kTrickleIntervalMs);
+        return;
+    }
+    if (response.mode == Mode::Endless) {
+        socket->write(head);
+        const QByteArray chunk = response.body.isEmpty() ? QByteArray(64 * 1024, 'e') : response.body;
+        const auto more = [socket, chunk] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kEndlessBacklog)
+                socket->write(chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
         return;
     }
     socket->write(head + response.body);

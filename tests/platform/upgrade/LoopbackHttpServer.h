@@ -19,7 +19,8 @@ public:
         Normal,    // status, headers and body at once, with a Content-Length
         NoLength,  // the body ends when the connection closes, no Content-Length
         Silent,    // accepts the connection and never answers
-        Trickle,   // headers at once, then one byte of the body every few milliseconds
+        Trickle,   // headers at once, then trickleBytes of the body every few milliseconds
+        Endless,   // headers without a length, then the body repeated for as long as the client reads
     };
 
     struct Response
@@ -28,6 +29,7 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         Mode mode = Mode::Normal;
+        int trickleBytes = 1;
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
@@ -39,6 +41,8 @@ public:
     // `path` as it appears on the wire, percent-encoded.
     void setResponse(const QString& path, const Response& response);
     static Response redirect(const QByteArray& location, int status = 302);
+    // A gzip stream (RFC 1952) that inflates to `size` zero bytes at about 160 : 1, made without holding them.
+    static QByteArray gzipOfZeros(qint64 size);
 
     // The path and query of every request received, in order.
     QList<QUrl> requests() const { return m_requests; }

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <openssl/evp.h>
 
@@ -41,15 +42,38 @@ QByteArray TestSigner::sign(const QByteArray& data) const
     return ok ? signature.left(static_cast<int>(length)) : QByteArray();
 }
 
-QByteArray TestSigner::manifest(const QString& app, const QString& version, const QUrl& packageUrl,
-                                const QByteArray& package) const
+namespace {
+// "3.1" as the signature writes it: four parts, no leading zeros.
+QString fourParts(const QString& version)
 {
+    QStringList parts = version.split(QLatin1Char('.'));
+    while (parts.size() < 4)
+        parts << QStringLiteral("0");
+    for (QString& part : parts)
+        part = QString::number(part.toUInt());
+    return parts.join(QLatin1Char('.'));
+}
+} // namespace
+
+QByteArray TestSigner::signedMessage(const QString& app, const QString& fourPartVersion, const QByteArray& package)
+{
+    return QStringLiteral("upgrade-package/1\napp=%1\nversion=%2\nsize=%3\nsha256=%4\n")
+        .arg(app, fourPartVersion, QString::number(package.size()),
+             QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()))
+        .toUtf8();
+}
+
+QByteArray TestSigner::manifest(const QString& app, const QString& version, const QUrl& packageUrl,
+                                const QByteArray& package, const QString& signedVersion, const QString& signedApp) const
+{
+    const QByteArray message = signedMessage(signedApp.isNull() ? app : signedApp,
+                                             fourParts(signedVersion.isNull() ? version : signedVersion), package);
     const QJsonObject packageObject{
         {QStringLiteral("url"), packageUrl.toString(QUrl::FullyEncoded)},
         {QStringLiteral("size"), package.size()},
         {QStringLiteral("sha256"),
          QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())},
-        {QStringLiteral("ed25519"), QString::fromLatin1(sign(package).toBase64())},
+        {QStringLiteral("ed25519"), QString::fromLatin1(sign(message).toBase64())},
     };
     const QJsonObject root{
         {QStringLiteral("format"), 1},

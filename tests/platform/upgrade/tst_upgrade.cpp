@@ -1,13 +1,23 @@
-#include "HttpFetch.h"
+#include "DownloadWindow.h"
+#include "NetworkModule.h"
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
 #include "TestSigner.h"
+#include "UpdateManifest.h"
 #include "Upgrade.h"
+#include "UrlRules.h"
 #include "VersionNumber.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProgressDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +33,7 @@ using upgrade::VersionNumber;
 // Sets up the server for one case and gives the manifest address to check.
 using ServerSetup = std::function<QString(LoopbackHttpServer&, const TestSigner&)>;
 Q_DECLARE_METATYPE(ServerSetup)
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 
@@ -88,6 +99,26 @@ QByteArray flipped(QByteArray data, int index)
     return data;
 }
 
+// Peak resident memory of this process, in KiB, from /proc/self/status; -1 where there is no such file.
+qint64 statusKb(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Resets VmHWM to the current resident size (Linux 4.0 and later); false where that is not possible.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 QStringList entriesOf(const QString& folder)
 {
     QStringList entries;
@@ -114,12 +145,21 @@ private slots:
 
     void check_data();
     void check();
+    void withoutTheModuleEveryCheckFails();
+    void hostileServer_data();
+    void hostileServer();
     void checkSendsTheApplicationRecord();
     void checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck();
 
     void download_data();
     void download();
-    void cancelledDownloadLeavesNothing();
+    void signatureCoversNameAndVersion_data();
+    void signatureCoversNameAndVersion();
+    void signatureMadeWithTheOpensslCommandsVerifies();
+    void aFailedCheckForgetsTheOffer();
+    void downloadDeadlines_data();
+    void downloadDeadlines();
+    void downloadDoesNotBlockAndTellsItsEnd();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
     void publicKeyLookup();
@@ -130,8 +170,12 @@ private:
         QStringList started;
         QByteArray startedContent;
         QStringList messages;
+        QList<Upgrade::DownloadOutcome> outcomes;
     };
-    void runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome);
+    // Checks, downloads and waits for the end; `configure` may set the layer's deadlines first.
+    void runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome,
+                     const std::function<void(Upgrade&)>& configure = {});
+    void writeSettings(const QByteArray& settings);
 
     QTemporaryDir m_temp;
     QString m_downloads;
@@ -146,6 +190,9 @@ void tst_Upgrade::initTestCase()
     QVERIFY(m_signer.isValid());
     QVERIFY(m_otherSigner.isValid());
     QVERIFY(m_server.start());
+    // The network module is in bin/, not beside the tests.
+    QVERIFY(!qEnvironmentVariableIsEmpty("CORVANE_BIN_DIR"));
+    Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
     // Downloads land in QDir::tempPath(); point it into the test's own folder to see what is left behind.
     m_downloads = m_temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_downloads));
@@ -212,8 +259,13 @@ void tst_Upgrade::redirectRule_data()
     QTest::newRow("host differs only in case") << "https://u.example/a" << "https://U.EXAMPLE/b" << true;
     QTest::newRow("https to http") << "https://127.0.0.1/a" << "http://127.0.0.1/b" << false;
     QTest::newRow("another host") << "https://u.example/a" << "https://evil.example/a" << false;
-    QTest::newRow("loopback http to http") << "http://127.0.0.1:8/a" << "http://127.0.0.1:9/b" << true;
+    QTest::newRow("loopback http, same port") << "http://127.0.0.1:8/a" << "http://127.0.0.1:8/b" << true;
+    QTest::newRow("loopback http, next port") << "http://127.0.0.1:8/a" << "http://127.0.0.1:9/b" << false;
+    QTest::newRow("default port written out") << "https://u.example/a" << "https://u.example:443/b" << true;
+    QTest::newRow("https, another port") << "https://u.example/a" << "https://u.example:8443/b" << false;
     QTest::newRow("http upgraded to https") << "http://localhost/a" << "https://localhost/a" << true;
+    QTest::newRow("http upgraded to https, another port") << "http://localhost/a" << "https://localhost:8443/a" << false;
+    QTest::newRow("http on its own port to https") << "http://localhost:8080/a" << "https://localhost/a" << false;
     QTest::newRow("to a file") << "https://u.example/a" << "file:///etc/passwd" << false;
 }
 
@@ -223,7 +275,7 @@ void tst_Upgrade::redirectRule()
     QFETCH(QString, to);
     QFETCH(bool, allowed);
     QString why;
-    QCOMPARE(upgrade::HttpFetch::isAllowedRedirect(QUrl(from), QUrl(to), &why), allowed);
+    QCOMPARE(upgrade::UrlRules::isAllowedRedirect(QUrl(from), QUrl(to), &why), allowed);
     QCOMPARE(why.isEmpty(), allowed);
 }
 
@@ -334,6 +386,111 @@ void tst_Upgrade::check()
     QCOMPARE(QString::fromStdString(version), expectedVersion);
 }
 
+void tst_Upgrade::withoutTheModuleEveryCheckFails()
+{
+    m_server.setResponse(QStringLiteral("/m"), ok(manifestFor(m_signer, QStringLiteral("3.2"))));
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    Upgrade::setModuleFolder(empty.path());
+    const auto restore = qScopeGuard([] { Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR")); });
+    Upgrade upgrade;
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/m")).toString().toStdString());
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("update check failed: the network module .*"
+                                                                         "UpgradeNetwork.* could not be loaded")));
+    std::string version;
+    QVERIFY(!upgrade.checkUpdate(version, appRecord()));
+    QCOMPARE(m_server.requests().size(), requestsBefore);
+}
+
+void tst_Upgrade::hostileServer_data()
+{
+    QTest::addColumn<ServerSetup>("setup");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty for a found version
+
+    const QByteArray good = manifestFor(m_signer, QStringLiteral("3.1.3.0"));
+    const auto endless = [](int status, const QByteArray& location) {
+        LoopbackHttpServer::Response response;
+        response.status = status;
+        response.mode = LoopbackHttpServer::Mode::Endless;
+        if (!location.isEmpty())
+            response.headers.append({QByteArrayLiteral("Location"), location});
+        return response;
+    };
+    const auto withManifest = [good](const LoopbackHttpServer::Response& first) {
+        return ServerSetup([good, first](LoopbackHttpServer& server, const TestSigner&) {
+            server.setResponse(QStringLiteral("/manifest"), ok(good));
+            server.setResponse(QStringLiteral("/hostile"), first);
+            return server.url(QStringLiteral("/hostile")).toString();
+        });
+    };
+
+    QTest::newRow("plain manifest") << withManifest(ok(good)) << true << QString();
+    QTest::newRow("302 with an endless body, then the manifest") << withManifest(endless(302, "/manifest")) << true
+                                                                 << QString();
+    QTest::newRow("302 with an endless body and no target") << withManifest(endless(302, {})) << false
+                                                            << QStringLiteral("redirect without a target");
+    QTest::newRow("404 with an endless body") << withManifest(endless(404, {})) << false
+                                              << QStringLiteral("HTTP status 404");
+    QTest::newRow("500 with an endless body") << withManifest(endless(500, {})) << false
+                                              << QStringLiteral("HTTP status 500");
+    QTest::newRow("200 with an endless body") << withManifest(endless(200, {})) << false
+                                              << QStringLiteral("body exceeds the limit of 65536 bytes");
+
+    // 512 MiB of zeros in about 3.3 MB, announced by its compressed length, which is under no cap here.
+    LoopbackHttpServer::Response bomb = ok(LoopbackHttpServer::gzipOfZeros(qint64(512) << 20));
+    bomb.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+    QTest::newRow("gzip bomb") << withManifest(bomb) << false << QStringLiteral("content encoding \"gzip\" refused");
+
+    LoopbackHttpServer::Response partial = ok(good);
+    partial.status = 206;
+    partial.headers.append({QByteArrayLiteral("Content-Range"),
+                            "bytes 0-" + QByteArray::number(good.size() - 1) + "/" + QByteArray::number(good.size())});
+    QTest::newRow("206 with the whole manifest") << withManifest(partial) << false
+                                                 << QStringLiteral("partial content (206) refused");
+
+    QTest::newRow("redirect to the same host, another port")
+        << ServerSetup([good](LoopbackHttpServer& server, const TestSigner&) {
+               server.setResponse(QStringLiteral("/manifest"), ok(good));
+               // The same server under another port would answer; the rule must not care.
+               const QByteArray elsewhere =
+                   "http://127.0.0.1:" + QByteArray::number(server.serverPort() + 1) + "/manifest";
+               server.setResponse(QStringLiteral("/hostile"), LoopbackHttpServer::redirect(elsewhere));
+               return server.url(QStringLiteral("/hostile")).toString();
+           })
+        << false << QStringLiteral("redirect to another port");
+}
+
+// Whatever the server sends, a check ends as it should and holds no more than a bounded amount of memory.
+void tst_Upgrade::hostileServer()
+{
+    QFETCH(ServerSetup, setup);
+    QFETCH(bool, expected);
+    QFETCH(QString, why);
+    constexpr qint64 kBoundKb = 64 * 1024;
+
+    const QString address = setup(m_server, m_signer);
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+    const bool measured = resetPeakMemory();
+    const qint64 idleKb = statusKb("VmRSS");
+
+    Upgrade upgrade;
+    upgrade.setCheckTimeout(5000);
+    upgrade.setServerAddr(address.toStdString());
+    std::string version;
+    QCOMPARE(upgrade.checkUpdate(version, appRecord()), expected);
+
+    const qint64 peakKb = statusKb("VmHWM");
+    if (!measured || idleKb < 0 || peakKb < 0) {
+        qInfo("peak memory not measured: no writable /proc/self/clear_refs or no /proc/self/status here");
+        return;
+    }
+    qInfo("peak memory above idle: %lld KiB", peakKb - idleKb);
+    QVERIFY2(peakKb - idleKb < kBoundKb, qPrintable(QStringLiteral("peak %1 KiB above idle").arg(peakKb - idleKb)));
+}
+
 void tst_Upgrade::checkSendsTheApplicationRecord()
 {
     m_server.setResponse(QStringLiteral("/q"), ok(manifestFor(m_signer, QStringLiteral("3.2"))));
@@ -378,16 +535,23 @@ void tst_Upgrade::checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck()
     QCOMPARE(m_server.requests().size(), requestsBefore + 1);
 }
 
-void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome)
+void tst_Upgrade::writeSettings(const QByteArray& settings)
 {
-    m_server.setResponse(QStringLiteral("/dl-manifest"), ok(manifest));
     QFile settingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
     QVERIFY(settingsFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QVERIFY(settingsFile.write(settings) == settings.size());
-    settingsFile.close();
+}
+
+void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome,
+                              const std::function<void(Upgrade&)>& configure)
+{
+    m_server.setResponse(QStringLiteral("/dl-manifest"), ok(manifest));
+    writeSettings(settings);
+    if (QTest::currentTestFailed())
+        return;
 
     Upgrade upgrade;
-    upgrade.setSettingsFile(settingsFile.fileName());
+    upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
     upgrade.setPackageStarter([outcome](const QString& path) {
         outcome->started << path;
         QFile file(path);
@@ -395,11 +559,18 @@ void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& sett
             outcome->startedContent = file.readAll();
         return true;
     });
-    upgrade.setUserNotifier([outcome](const QString& message) { outcome->messages << message; });
+    upgrade.setUserNotifier([outcome](Upgrade::DownloadOutcome end, const QString& message) {
+        outcome->outcomes << end;
+        outcome->messages << message;
+    });
+    if (configure)
+        configure(upgrade);
     upgrade.setServerAddr(m_server.url(QStringLiteral("/dl-manifest")).toString().toStdString());
     std::string version;
     QVERIFY(upgrade.checkUpdate(version, appRecord()));
     upgrade.dowmloadPackage();
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrade.isDownloading(), 20000);
+    QCOMPARE(outcome->outcomes.size(), 1);
 }
 
 void tst_Upgrade::download_data()
@@ -468,43 +639,256 @@ void tst_Upgrade::download()
         QCOMPARE(outcome.startedContent, package);
         QVERIFY(outcome.started.first().startsWith(m_downloads + QLatin1Char('/')));
         QCOMPARE(QFileInfo(outcome.started.first()).fileName(), QStringLiteral("setup.bin"));
-        QVERIFY(outcome.messages.isEmpty());
+        QCOMPARE(outcome.outcomes, {Upgrade::DownloadOutcome::Started});
         QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
     } else {
         QVERIFY(outcome.started.isEmpty());
-        QCOMPARE(outcome.messages.size(), 1);
+        // What the server got wrong ends the download; what the file got wrong is refused after it.
+        const bool fetchFails = status != 200 || why.contains(QLatin1String("exceeds"));
+        QCOMPARE(outcome.outcomes, {fetchFails ? Upgrade::DownloadOutcome::Failed : Upgrade::DownloadOutcome::Refused});
     }
     QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 
-void tst_Upgrade::cancelledDownloadLeavesNothing()
+void tst_Upgrade::signatureCoversNameAndVersion_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("signedVersion");
+    QTest::addColumn<QString>("signedApp");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("signed as offered") << "3.1.3" << "3.1.3" << kApp << true;
+    QTest::newRow("leading zeros sign as the same number") << "3.01.3" << "3.1.3.0" << kApp << true;
+    QTest::newRow("old package offered as 99.0.0.0") << "99.0.0.0" << "3.1.2.0" << kApp << false;
+    QTest::newRow("next version offered as one further") << "3.1.2.52" << "3.1.2.51" << kApp << false;
+    QTest::newRow("signed for another application") << "3.1.3" << "3.1.3" << "otherapp" << false;
+}
+
+// The publisher's signature vouches for what the manifest claims, not only for the bytes.
+void tst_Upgrade::signatureCoversNameAndVersion()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, signedVersion);
+    QFETCH(QString, signedApp);
+    QFETCH(bool, started);
+    if (!started)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("package signature does not verify")));
+
+    const QByteArray package(3000, 's');
+    m_server.setResponse(QStringLiteral("/signed.bin"), ok(package));
+    Download outcome;
+    runDownload(m_signer.manifest(kApp, offered, m_server.url(QStringLiteral("/signed.bin")), package, signedVersion,
+                                  signedApp),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outcome.started.size(), started ? 1 : 0);
+    QCOMPARE(outcome.outcomes, {started ? Upgrade::DownloadOutcome::Started : Upgrade::DownloadOutcome::Refused});
+    if (started)
+        QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+// The signing commands of the README, run as a publisher would, give a signature the layer accepts.
+void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
+{
+    for (const char* tool : {"openssl", "sh", "sha256sum", "base64"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no %1 command here").arg(QLatin1String(tool))));
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray package(4097, 'o');
+    const QString packagePath = dir.filePath(QStringLiteral("package.bin"));
+    QFile packageFile(packagePath);
+    QVERIFY(packageFile.open(QIODevice::WriteOnly));
+    QCOMPARE(packageFile.write(package), qint64(package.size()));
+    packageFile.close();
+
+    const auto shell = [&dir](const QString& script) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        process.waitForFinished(30000);
+        return process.exitCode() == 0 ? process.readAllStandardOutput().trimmed() : QByteArray();
+    };
+    QVERIFY(!shell(QStringLiteral("openssl genpkey -algorithm ed25519 -out update-key.pem && echo ok")).isEmpty());
+    const QByteArray publicKey =
+        shell(QStringLiteral("openssl pkey -in update-key.pem -pubout -outform DER | tail -c 32 | base64"));
+    const QByteArray signature = shell(QStringLiteral(
+        "printf 'upgrade-package/1\\napp=%s\\nversion=%s\\nsize=%s\\nsha256=%s\\n' lumaset 3.1.3.0 "
+        "\"$(wc -c < package.bin | tr -d ' ')\" \"$(sha256sum package.bin | cut -d' ' -f1)\" > message.txt && "
+        "openssl pkeyutl -sign -inkey update-key.pem -rawin -in message.txt | base64 -w0"));
+    QVERIFY(!publicKey.isEmpty());
+    QVERIFY(!signature.isEmpty());
+
+    const QJsonObject manifest{
+        {QStringLiteral("format"), 1},
+        {QStringLiteral("app"), kApp},
+        {QStringLiteral("version"), QStringLiteral("3.1.3")},
+        {QStringLiteral("package"),
+         QJsonObject{{QStringLiteral("url"), QStringLiteral("https://u.example/package.bin")},
+                     {QStringLiteral("size"), package.size()},
+                     {QStringLiteral("sha256"),
+                      QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())},
+                     {QStringLiteral("ed25519"), QString::fromLatin1(signature)}}}};
+    QString why;
+    const std::optional<upgrade::UpdateManifest> parsed =
+        upgrade::UpdateManifest::parse(QJsonDocument(manifest).toJson(), kApp, &why);
+    QVERIFY2(parsed, qPrintable(why));
+    const QByteArray key = QByteArray::fromBase64(publicKey);
+    QPluginLoader loader(QDir(qEnvironmentVariable("CORVANE_BIN_DIR")).filePath(QStringLiteral("UpgradeNetwork")));
+    auto* module = qobject_cast<upgrade::NetworkModule*>(loader.instance());
+    QVERIFY2(module, qPrintable(loader.errorString()));
+    QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, *module, &why), qPrintable(why));
+    upgrade::UpdateManifest older = *parsed;
+    older.version = *VersionNumber::parse(QStringLiteral("3.1.2"));
+    QVERIFY(!PackageVerifier::verify(packagePath, kApp, older, key, *module, &why));
+}
+
+// An offer lasts only until the next check: after a check that failed, nothing is downloaded.
+void tst_Upgrade::aFailedCheckForgetsTheOffer()
+{
+    const QByteArray package(1000, 'f');
+    m_server.setResponse(QStringLiteral("/forget.bin"), ok(package));
+    m_server.setResponse(QStringLiteral("/forget"),
+                         ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/forget.bin")),
+                                              package)));
+    Upgrade upgrade;
+    bool started = false;
+    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/forget")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade.checkUpdate(version, appRecord()));
+
+    upgrade::tagAppProperty newer = appRecord();
+    newer.version = "3.1.3";
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("no newer version")));
+    QVERIFY(!upgrade.checkUpdate(version, newer));
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, "download not started: no successful update check");
+    upgrade.dowmloadPackage();
+    QVERIFY(!started);
+    QCOMPARE(m_server.requests().size(), requestsBefore);
+}
+
+void tst_Upgrade::downloadDeadlines_data()
+{
+    QTest::addColumn<LoopbackHttpServer::Response>("served");
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("baseMs");
+    QTest::addColumn<qint64>("bytesPerSecond");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
+
+    const qint64 normalRate = Upgrade::kDefaultMinimumBytesPerSecond;
+    const int normalBase = Upgrade::kDefaultDownloadBaseMs;
+    LoopbackHttpServer::Response silent = ok(QByteArray(100, 's'));
+    silent.mode = LoopbackHttpServer::Mode::Silent;
+    QTest::newRow("server that never answers: the stall ends it")
+        << silent << 300 << normalBase << normalRate << int(Upgrade::DownloadOutcome::Failed)
+        << QStringLiteral("download failed: no byte came for 300 ms");
+    // A byte every 20 ms: far slower than any package, yet never a stall.
+    LoopbackHttpServer::Response trickle = ok(QByteArray(40, 't'));
+    trickle.mode = LoopbackHttpServer::Mode::Trickle;
+    QTest::newRow("a byte every 20 ms is no stall") << trickle << 2000 << normalBase << normalRate
+                                                    << int(Upgrade::DownloadOutcome::Started) << QString();
+    // The same 40 bytes take about 800 ms: over a deadline of 300 ms, under one that grows by 50 ms a byte.
+    QTest::newRow("a trickle past its deadline") << trickle << 2000 << 300 << qint64(1000 * 1000 * 1000)
+                                                 << int(Upgrade::DownloadOutcome::Failed)
+                                                 << QStringLiteral("download failed: no complete answer within 300 ms");
+    QTest::newRow("the deadline grows with the announced size") << trickle << 2000 << 300 << qint64(20)
+                                                                << int(Upgrade::DownloadOutcome::Started) << QString();
+    LoopbackHttpServer::Response endless500 = ok(QByteArray(1000, 'e'));
+    endless500.status = 500;
+    endless500.mode = LoopbackHttpServer::Mode::Endless;
+    QTest::newRow("500 with an endless body") << endless500 << 2000 << normalBase << normalRate
+                                              << int(Upgrade::DownloadOutcome::Failed)
+                                              << QStringLiteral("download failed: HTTP status 500");
+}
+
+void tst_Upgrade::downloadDeadlines()
+{
+    QFETCH(LoopbackHttpServer::Response, served);
+    QFETCH(int, stallMs);
+    QFETCH(int, baseMs);
+    QFETCH(qint64, bytesPerSecond);
+    QFETCH(int, outcome);
+    QFETCH(QString, why);
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    m_server.setResponse(QStringLiteral("/timed.bin"), served);
+    // The manifest announces what a good server would send.
+    const QByteArray package = served.body;
+    Download result;
+    runDownload(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/timed.bin")), package),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &result, [&](Upgrade& upgrade) {
+                    upgrade.setStallTimeout(stallMs);
+                    upgrade.setDownloadDeadline(baseMs, bytesPerSecond);
+                });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome(outcome)});
+    if (outcome == int(Upgrade::DownloadOutcome::Started))
+        QVERIFY(QDir(QFileInfo(result.started.first()).path()).removeRecursively());
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+// dowmloadPackage() returns at once; the window it shows is not modal; its Cancel ends the download and the
+// window then says so.
+void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
 {
     const QByteArray package(4096, 'x');
     LoopbackHttpServer::Response slow = ok(package);
     slow.mode = LoopbackHttpServer::Mode::Trickle;
     m_server.setResponse(QStringLiteral("/slow.bin"), slow);
+    m_server.setResponse(QStringLiteral("/slow-manifest"),
+                         ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/slow.bin")),
+                                              package)));
+    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64()));
 
-    // Press Cancel as soon as some bytes have arrived, as a user would.
-    QTimer presser;
-    connect(&presser, &QTimer::timeout, this, [&presser] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QProgressDialog*>(widget);
-            if (dialog && dialog->isVisible() && dialog->value() > 0) {
-                presser.stop();
-                dialog->findChild<QPushButton*>()->click();
-            }
-        }
-    });
-    presser.start(10);
+    Upgrade upgrade;
+    upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
+    bool started = false;
+    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/slow-manifest")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade.checkUpdate(version, appRecord()));
+
+    upgrade.dowmloadPackage();
+    QVERIFY(upgrade.isDownloading());
+    upgrade::DownloadWindow* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<upgrade::DownloadWindow*>(widget))
+            window = candidate;
+    }
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    auto* bar = window->findChild<QProgressBar*>(QLatin1String(upgrade::DownloadWindow::ProgressName));
+    QTRY_VERIFY(bar->value() > 0);
+
+    // A second request while it runs starts nothing new.
+    const int requestsBefore = m_server.requests().size();
+    QTest::ignoreMessage(QtWarningMsg, "download not started: another download is still running");
+    upgrade.dowmloadPackage();
+    QCOMPARE(m_server.requests().size(), requestsBefore);
 
     QTest::ignoreMessage(QtWarningMsg, "download failed: cancelled");
-    Download outcome;
-    runDownload(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/slow.bin")), package),
-                TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
-    QVERIFY(!presser.isActive());
-    QVERIFY(outcome.started.isEmpty());
-    QVERIFY(outcome.messages.isEmpty());
+    QTest::mouseClick(window->getCancelButtom(), Qt::LeftButton);
+    QTRY_VERIFY(!upgrade.isDownloading());
+    QVERIFY(!started);
     QCOMPARE(entriesOf(m_downloads), QStringList());
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isShowingOutcome());
+    QVERIFY(window->getConfirmButtom()->isVisible());
+    QVERIFY(!window->getCancelButtom()->isVisible());
+    QCOMPARE(window->findChild<QLabel*>(QLatin1String(upgrade::DownloadWindow::TextName))->text(),
+             QStringLiteral("The download was cancelled. Nothing was installed."));
+    QTest::mouseClick(window->getConfirmButtom(), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
 }
 
 void tst_Upgrade::downloadWithoutACheckDoesNothing()

@@ -1,6 +1,7 @@
 #include "HttpFetch.h"
 
-#include <QHostAddress>
+#include "UrlRules.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,14 +10,6 @@
 namespace upgrade {
 
 namespace {
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 bool isRedirectStatus(int status)
 {
@@ -35,7 +28,13 @@ HttpFetch::HttpFetch(QNetworkAccessManager* manager, const QUrl& url, qint64 max
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
         fail(QStringLiteral("no complete answer within %1 ms").arg(m_deadline.interval()));
+    });
+    m_stall.setSingleShot(true);
+    connect(&m_stall, &QTimer::timeout, this, [this] {
+        m_stalled = true;
+        fail(QStringLiteral("no byte came for %1 ms").arg(m_stall.interval()));
     });
 }
 
@@ -49,38 +48,18 @@ void HttpFetch::setDeadline(int msecs)
     m_deadline.setInterval(msecs);
 }
 
-bool HttpFetch::isAllowedUrl(const QUrl& url)
+void HttpFetch::setStallTimeout(int msecs)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
-}
-
-bool HttpFetch::isAllowedRedirect(const QUrl& from, const QUrl& to, QString* why)
-{
-    auto refuse = [why](const QString& reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
-    if (!isAllowedUrl(to))
-        return refuse(QStringLiteral("redirect to a refused address %1").arg(to.toDisplayString()));
-    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-        && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("redirect from HTTPS to %1").arg(to.scheme()));
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
-        return refuse(QStringLiteral("redirect to another host %1").arg(to.host()));
-    return true;
+    m_stall.setInterval(msecs);
 }
 
 void HttpFetch::start()
 {
     if (m_deadline.interval() > 0)
         m_deadline.start();
-    if (!isAllowedUrl(m_url)) {
+    if (m_stall.interval() > 0)
+        m_stall.start();
+    if (!UrlRules::isAllowedUrl(m_url)) {
         fail(QStringLiteral("refused address %1 (HTTPS, or HTTP to a loopback address)").arg(m_url.toDisplayString()));
         return;
     }
@@ -102,7 +81,13 @@ void HttpFetch::get(const QUrl& url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("upgrade/1"));
+    // Qt inflates gzip on its own, all at once, when it asked for it itself: a small compressed body could
+    // grow without bound before our byte cap sees it. Asking for the plain body turns that off.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    m_headersChecked = false;
     m_reply = m_manager->get(request);
+    // Without a limit Qt reads ahead of us as fast as the server sends.
+    m_reply->setReadBufferSize(kReadBufferBytes);
     connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &HttpFetch::onMetaDataChanged);
     connect(m_reply.data(), &QNetworkReply::readyRead, this, &HttpFetch::onReadyRead);
     connect(m_reply.data(), &QNetworkReply::finished, this, &HttpFetch::onReplyFinished);
@@ -115,23 +100,67 @@ int HttpFetch::statusCode() const
 
 void HttpFetch::onMetaDataChanged()
 {
-    const int status = statusCode();
-    if (status < 200 || status >= 300)
+    if (m_finished || !m_reply || m_headersChecked)
         return;
+    checkHeaders();
+}
+
+// Everything that can be judged from the status line and the headers is judged here, before any body is read.
+void HttpFetch::checkHeaders()
+{
+    m_headersChecked = true;
+    const int status = statusCode();
+    if (isRedirectStatus(status)) {
+        followRedirect();
+        return;
+    }
+    if (status == 206) {
+        fail(QStringLiteral("partial content (206) refused: the whole body was asked for"));
+        return;
+    }
+    if (status < 200 || status >= 300) {
+        fail(QStringLiteral("HTTP status %1 from %2").arg(status).arg(m_reply->url().toDisplayString()));
+        return;
+    }
+    const QByteArray encoding = m_reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed();
+    if (!encoding.isEmpty() && encoding.compare(QByteArrayLiteral("identity"), Qt::CaseInsensitive) != 0) {
+        fail(QStringLiteral("content encoding \"%1\" refused").arg(QString::fromLatin1(encoding)));
+        return;
+    }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_maxBytes)
         fail(QStringLiteral("announced body of %1 bytes exceeds the limit of %2").arg(length.toLongLong()).arg(m_maxBytes));
+}
+
+// A redirect's body is never read: it is judged and followed as soon as its headers are there.
+void HttpFetch::followRedirect()
+{
+    const QUrl current = m_reply->url();
+    const QByteArray location = m_reply->rawHeader(QByteArrayLiteral("Location")).trimmed();
+    if (location.isEmpty()) {
+        fail(QStringLiteral("redirect without a target from %1").arg(current.toDisplayString()));
+        return;
+    }
+    const QUrl target = current.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+    QString why;
+    if (++m_redirects > kMaxRedirects) {
+        fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+    } else if (!UrlRules::isAllowedRedirect(current, target, &why)) {
+        fail(why);
+    } else {
+        dropReply();
+        get(target);
+    }
 }
 
 void HttpFetch::onReadyRead()
 {
     if (m_finished || !m_reply)
         return;
-    const int status = statusCode();
-    if (status < 200 || status >= 300) {
-        // The body of a redirect or an error page is of no use.
-        m_reply->readAll();
-        return;
+    if (!m_headersChecked) {
+        checkHeaders();
+        if (m_finished || !m_reply || !m_headersChecked)
+            return;
     }
     const QByteArray chunk = m_reply->readAll();
     m_received += chunk.size();
@@ -147,38 +176,30 @@ void HttpFetch::onReadyRead()
     } else {
         m_body.append(chunk);
     }
-    emit progress(m_received);
+    if (!chunk.isEmpty()) {
+        if (m_stall.interval() > 0)
+            m_stall.start();
+        emit progress(m_received);
+    }
 }
 
 void HttpFetch::onReplyFinished()
 {
     if (m_finished || !m_reply)
         return;
-    const int status = statusCode();
-    if (isRedirectStatus(status)) {
-        const QUrl current = m_reply->url();
-        const QUrl target = current.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
-        QString why;
-        if (++m_redirects > kMaxRedirects) {
-            fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
-        } else if (!isAllowedRedirect(current, target, &why)) {
-            fail(why);
-        } else {
-            dropReply();
-            get(target);
-        }
-        return;
-    }
-    if (status >= 400) {
-        fail(QStringLiteral("HTTP status %1 from %2").arg(status).arg(m_reply->url().toDisplayString()));
-        return;
+    // A reply that ends without any answer (refused, reset) has no status to judge.
+    if (!m_headersChecked && statusCode() != 0) {
+        QNetworkReply* reply = m_reply.data();
+        checkHeaders();
+        if (m_finished || m_reply != reply)
+            return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
         fail(m_reply->errorString());
         return;
     }
-    if (status < 200 || status >= 300) {
-        fail(QStringLiteral("unexpected HTTP status %1").arg(status));
+    if (!m_headersChecked) {
+        fail(QStringLiteral("no answer from %1").arg(m_reply->url().toDisplayString()));
         return;
     }
     onReadyRead();
@@ -205,6 +226,7 @@ void HttpFetch::fail(const QString& why)
     m_error = why.isEmpty() ? QStringLiteral("unknown failure") : why;
     m_finished = true;
     m_deadline.stop();
+    m_stall.stop();
     dropReply();
     emit finished();
 }
@@ -213,6 +235,7 @@ void HttpFetch::succeed()
 {
     m_finished = true;
     m_deadline.stop();
+    m_stall.stop();
     dropReply();
     emit finished();
 }
