@@ -24,4 +24,14 @@ IFS=: read -ra dirs <<<"$dll_dirs"
 for d in "${dirs[@]+"${dirs[@]}"}"; do win_dirs+="${win_dirs:+;}Z:${d//\//\\}"; done
 export WINEPATH="$win_dirs${WINEPATH:+;$WINEPATH}"
 "$(dirname "$0")/wine-prefix.sh" "$WINEPREFIX"
-exec wine "$@"
+# Processes that wine starts beside the program (a console host for each console child, say) inherit its output
+# and may outlive it, so that whoever reads that output would wait for them: the program writes to files,
+# handed on when it ends.
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+err=$out.err
+rc=0
+wine "$@" >"$out" 2>"$err" || rc=$?
+cat "$out"
+cat "$err" >&2
+rm -f "$out" "$err"
+exit "$rc"
