@@ -24,6 +24,11 @@ QString FuzzInputFile::write(const std::uint8_t *data, std::size_t size) const
     return m_path;
 }
 
+QString FuzzInputFile::write(const QByteArray &content) const
+{
+    return write(reinterpret_cast<const std::uint8_t *>(content.constData()), static_cast<std::size_t>(content.size()));
+}
+
 QString FuzzInputFile::sibling(const QString &fileName) const
 {
     return m_dir.filePath(fileName);

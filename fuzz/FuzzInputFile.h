@@ -1,6 +1,7 @@
 // A scratch file in a private temporary folder that a fuzz target fills with each input, for readers that take a path.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@ public:
 
     // Replaces the file's content; the process ends if it cannot be written, since every later run would be void.
     QString write(const std::uint8_t *data, std::size_t size) const;
+    QString write(const QByteArray &content) const;
     QString path() const { return m_path; }
     // Another path in the same folder, for targets that also write.
     QString sibling(const QString &fileName) const;

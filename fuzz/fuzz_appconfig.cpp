@@ -1,5 +1,6 @@
 // Arbitrary bytes as "AppConfig.xml": the description reader must never crash, and what it hands on must keep
 // the promises the removal relies on.
+#include "FuzzDeepNest.h"
 #include "FuzzExpect.h"
 #include "FuzzInputFile.h"
 
@@ -32,6 +33,15 @@ void checkShortcutName(const QString &name)
     fuzzExpect(target.indexOf(QLatin1Char('/'), folder.size() + 1) < 0);
 }
 } // namespace
+
+// Once per run, at full size: nothing after the byte is read, so the GUID ahead of it is not taken either.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const QByteArray nest = fuzzBadByteDeepNest("<r><GUID>{A}</GUID><CompanyName>\xff</CompanyName>", "</r>");
+    const AppConfig config(input().write(nest));
+    fuzzExpect(config.guid().empty() && config.softwareNameEN() == "Lumaset");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

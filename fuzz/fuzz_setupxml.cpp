@@ -1,4 +1,5 @@
 // Arbitrary bytes as setup.xml, through GenericDS: the language and version type as the start-up reads them.
+#include "FuzzDeepNest.h"
 #include "FuzzExpect.h"
 #include "FuzzInputFile.h"
 
@@ -12,6 +13,16 @@ const FuzzInputFile &input()
 }
 
 } // namespace
+
+// Once per run, at full size: the file is not read at all.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const QByteArray nest = fuzzBadByteDeepNest("<Setup><Language>1</Language><Note>\xff</Note>", "</Setup>");
+    quillui::GenericDS root;
+    fuzzExpect(!root.loadXML(input().write(nest)));
+    fuzzExpect(root.isNull());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

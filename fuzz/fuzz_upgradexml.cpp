@@ -1,5 +1,6 @@
 // Arbitrary bytes as Upgrade.xml: read as the upgrade checker reads it, then rewritten as it does when "No Prompt"
 // changes. Reading must never crash, and the rewrite must keep every other setting readable as it was.
+#include "FuzzDeepNest.h"
 #include "FuzzExpect.h"
 #include "FuzzInputFile.h"
 
@@ -21,6 +22,17 @@ QString entry(const quillui::GenericDS &root, const QString &name)
     return root.GetChildByName(name).GetChildByName(QStringLiteral("Value")).GetValue();
 }
 } // namespace
+
+// Once per run, at full size: the file is not read at all, so the settings are the defaults.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const QByteArray nest = fuzzBadByteDeepNest(
+        "<Upgrade><ServerAddressEn><Value>\xff</Value></ServerAddressEn><Prompt><Value>0</Value></Prompt>", "</Upgrade>");
+    quillui::GenericDS root;
+    fuzzExpect(!root.loadXML(input().write(nest)));
+    fuzzExpect(UpgradeSettings::serverAddress(root, 0).isEmpty() && !UpgradeSettings::noPrompt(root));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the host with the sample plug-in.
-# With a display the host opens there. Without one it runs under Xvfb (1920 x 1080), saves a screenshot of
-# the main window, prints its path and ends the host.
+# With a display the host opens there. Without one it runs under Xvfb (CORVANE_SCREEN pixels, default 1920x1080),
+# saves a screenshot of the main window, prints its path and ends the host.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" run
@@ -22,7 +22,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 echo "run: no display found; running the host under Xvfb"
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+xvfb-run -a -s "-screen 0 ${CORVANE_SCREEN:-1920x1080}x24" bash -c '
     set -u
     openbox >/dev/null 2>&1 &
     wm=$!

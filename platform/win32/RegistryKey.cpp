@@ -1,33 +1,23 @@
 #include "RegistryKey.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#else
+#include "IniKeyFile.h"
+#endif
+
+#ifdef Q_OS_WIN
 
 RegistryKey::RegistryKey(const QString &keyPath)
 {
-#ifdef Q_OS_WIN
     if (!keyPath.isEmpty())
         m_settings = std::make_unique<QSettings>(keyPath, QSettings::NativeFormat);
-#else
-    m_iniFile = iniFilePath(keyPath);
-    if (!m_iniFile.isEmpty())
-        m_settings = std::make_unique<QSettings>(m_iniFile, QSettings::IniFormat);
-#endif
 }
 
-RegistryKey::~RegistryKey()
-{
-    if (!m_settings)
-        return;
-    m_settings->sync();
-    m_settings.reset();
-    // A cleared key has no file at all, as a deleted registry key has no node.
-    if (m_cleared && !m_iniFile.isEmpty())
-        QFile::remove(m_iniFile);
-}
+RegistryKey::~RegistryKey() = default;
 
 bool RegistryKey::isValid() const
 {
@@ -46,21 +36,63 @@ QVariant RegistryKey::value(const QString &name) const
 
 void RegistryKey::setValue(const QString &name, const QVariant &value)
 {
-    if (!m_settings)
-        return;
-    if (!m_iniFile.isEmpty())
-        QDir().mkpath(QFileInfo(m_iniFile).absolutePath());
-    m_settings->setValue(name, value);
-    m_cleared = false;
+    if (m_settings)
+        m_settings->setValue(name, value);
 }
 
 void RegistryKey::clear()
 {
-    if (!m_settings)
-        return;
-    m_settings->clear();
-    m_cleared = true;
+    if (m_settings)
+        m_settings->clear();
 }
+
+#else
+
+RegistryKey::RegistryKey(const QString &keyPath)
+{
+    const QString file = iniFilePath(keyPath);
+    if (!file.isEmpty())
+        m_file = std::make_unique<IniKeyFile>(file);
+}
+
+RegistryKey::~RegistryKey()
+{
+    // As QSettings does: changes reach the file when the key is released; a cleared key leaves no file at all,
+    // as a deleted registry key leaves no node.
+    if (m_file)
+        m_file->sync();
+}
+
+bool RegistryKey::isValid() const
+{
+    return m_file && !m_file->isRefused();
+}
+
+QStringList RegistryKey::allKeys() const
+{
+    return m_file ? m_file->keys() : QStringList();
+}
+
+QVariant RegistryKey::value(const QString &name) const
+{
+    if (!m_file || !m_file->contains(name))
+        return QVariant();
+    return m_file->value(name);
+}
+
+void RegistryKey::setValue(const QString &name, const QVariant &value)
+{
+    if (m_file && value.canConvert<QString>())
+        m_file->setValue(name, value.toString());
+}
+
+void RegistryKey::clear()
+{
+    if (m_file)
+        m_file->clear();
+}
+
+#endif
 
 QString RegistryKey::registryRoot()
 {

@@ -1,5 +1,5 @@
 #pragma once
-// One registry key, opened through QSettings: the native registry on Windows, one INI file per key elsewhere.
+// One registry key: the native registry through QSettings on Windows, one INI file per key (IniKeyFile) elsewhere.
 
 #include <QString>
 #include <QStringList>
@@ -7,7 +7,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_WIN
 class QSettings;
+#else
+class IniKeyFile;
+#endif
 
 class RegistryKey final
 {
@@ -18,12 +22,14 @@ public:
     RegistryKey(const RegistryKey &) = delete;
     RegistryKey &operator=(const RegistryKey &) = delete;
 
-    // False when the key name cannot name a key (elsewhere: no file of its own under the registry folder).
+    // False when the key name cannot name a key, and elsewhere when its file is refused (IniKeyFile): such a key
+    // has no values and every change is dropped.
     bool isValid() const;
     // Every value of the key and, as "Sub/Name", of its subkeys at any depth.
     QStringList allKeys() const;
-    // An invalid QVariant when the value does not exist.
+    // An invalid QVariant when the value does not exist. Elsewhere every value is a string.
     QVariant value(const QString &name) const;
+    // Elsewhere the value is stored as its text; one with no text form is dropped.
     void setValue(const QString &name, const QVariant &value);
     // Removes every value and subkey; the key itself is gone once this object is released.
     void clear();
@@ -35,7 +41,9 @@ public:
     static QString iniFilePath(const QString &keyPath);
 
 private:
+#ifdef Q_OS_WIN
     std::unique_ptr<QSettings> m_settings;
-    QString m_iniFile;
-    bool m_cleared = false;
+#else
+    std::unique_ptr<IniKeyFile> m_file;
+#endif
 };

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QPluginLoader>
 
-const char* const PluginManager::PluginKey = "LumasetPlugin";
-
 namespace {
 #if defined(Q_OS_WIN)
 const char PluginSuffix[] = ".dll";

@@ -13,7 +13,7 @@ class PluginManager final : public QObject, public quillui::UiSingleton<PluginMa
 {
     Q_OBJECT
 public:
-    static const char* const PluginKey;  // "LumasetPlugin"
+    static constexpr char PluginKey[] = "LumasetPlugin";
 
     // The plug-in file beside the program: ".../LumasetToolPlugins/LumasetPlugin" plus the platform suffix.
     static QString pluginFilePath();

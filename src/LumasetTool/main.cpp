@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     window.show();
     // The primary screen's available area (what QDesktopWidget::availableGeometry(-1) gave before Qt deprecated it).
     const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
-    WindowPlacement::compute(available, pluginWidget->size()).applyTo(&window);
+    WindowPlacement::apply(&window, pluginWidget, available);
 
     // Upgrade wiring: the version number, the application record, the UpgradeTool and its connections
     // are set up here, between placing the window and running the event loop.
@@ -48,19 +48,19 @@ int main(int argc, char** argv)
     appProperty.version = UpgradeVersion::fromVersionText(window.version());
     UpgradeTool upgradeTool(appProperty, nullptr);
     // The wiring keeps the userRequestedCheck flag and decides what each check leads to.
-    UpgradeWiring upgradeWiring({
-        [&upgradeTool] { return upgradeTool.noPrompt(); },
-        [&upgradeTool] { return upgradeTool.newVersion(); },
-        [hull] { return hull->versionType(); },
-        [&upgradeTool] { upgradeTool.checkForUpdate(); },
-        [&upgradeTool] { return upgradeTool.exec(); },
-        [&upgradeTool] { upgradeTool.onUpgrade(); },
-        [&window] { return QRect(window.pos(), window.size()); },
-        [&window](const QPoint& point, const QString& text) {
-            quillui::WarningDialog::showWarningDialog(point, quillui::WarningDialog::PictureType(1), text, &window,
-                                                      nullptr, nullptr);
-        },
-    });
+    UpgradeWiring::Hooks hooks;
+    hooks.noPrompt = [&upgradeTool] { return upgradeTool.noPrompt(); };
+    hooks.newVersion = [&upgradeTool] { return upgradeTool.newVersion(); };
+    hooks.versionType = [hull] { return hull->versionType(); };
+    hooks.checkForUpdate = [&upgradeTool] { upgradeTool.checkForUpdate(); };
+    hooks.execDialog = [&upgradeTool] { return upgradeTool.exec(); };
+    hooks.upgrade = [&upgradeTool] { upgradeTool.onUpgrade(); };
+    hooks.windowGeometry = [&window] { return QRect(window.pos(), window.size()); };
+    hooks.showBubble = [&window](const QPoint& point, const QString& text) {
+        quillui::WarningDialog::showWarningDialog(point, quillui::WarningDialog::PictureType(1), text, &window,
+                                                  nullptr, nullptr);
+    };
+    UpgradeWiring upgradeWiring(hooks);
     QObject::connect(&upgradeTool, &UpgradeTool::signalUpdateCheckOver,
                      [&upgradeWiring](bool isNeedUpdate) { upgradeWiring.onUpdateCheckOver(isNeedUpdate); });
     QObject::connect(&window, &LumasetTool::signalShowInquiryIfDialog, [&upgradeWiring] { upgradeWiring.onShowInquiry(); });

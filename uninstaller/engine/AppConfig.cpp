@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 const char kDefaultSoftwareName[] = "Lumaset";
@@ -36,6 +37,7 @@ void AppConfig::read(const QString &filePath)
     // Without the file nothing is known, not even the defaults.
     if (!root.load(filePath))
         return;
+    m_sourceFolder = QFileInfo(filePath).absolutePath();
 
     const auto textOf = [&root](const char *name) { return root.child(QLatin1String(name)).text(); };
 

@@ -34,9 +34,13 @@ public:
     std::string softwareNameCH() const { return m_softwareNameCH; }
     std::string legalCopyright() const { return m_legalCopyright; }
     QList<Component> components() const { return m_components; }
+    // Where the installer put the product by default: only compared with the registered folder, as one proof
+    // that it is the product's, never removed on its own.
     std::string installPath() const { return m_installPath; }
     std::string programName() const { return m_programName; }
     std::string settingFile() const { return m_settingFile; }
+    // The folder the description was read from; empty when it could not be read.
+    QString sourceFolder() const { return m_sourceFolder; }
 
 private:
     void read(const QString &filePath);
@@ -53,4 +57,5 @@ private:
     std::string m_installPath;
     std::string m_programName;
     std::string m_settingFile;
+    QString m_sourceFolder;
 };

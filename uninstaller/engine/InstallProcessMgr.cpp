@@ -2,12 +2,16 @@
 
 #include "AppConfig.h"
 #include "EngineLogging.h"
+#include "InstallFolderGuard.h"
 #include "RegistryHelper.h"
 #include "SafeRemoval.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <climits>
 
 namespace appinstaller {
 
@@ -64,9 +68,23 @@ InstallProcessMgr::~InstallProcessMgr()
     const std::lock_guard<std::mutex> running(m_removing);
 }
 
-void InstallProcessMgr::doUnInstall()
+int InstallProcessMgr::exitCode(Outcome outcome)
 {
-    doUnInstall(*Base::CSingleton<AppConfig>::instance());
+    switch (outcome) {
+    case Removed:
+        return 0;
+    case Refused:
+        return 2;
+    case PartlyRemoved:
+        break;
+    }
+    return 3;
+}
+
+InstallProcessMgr::Result InstallProcessMgr::doUnInstall()
+{
+    const AppConfig config = *Base::CSingleton<AppConfig>::instance();
+    return doUnInstall(config);
 }
 
 void InstallProcessMgr::deleteShortcut()
@@ -74,23 +92,44 @@ void InstallProcessMgr::deleteShortcut()
     deleteShortcut(*Base::CSingleton<AppConfig>::instance());
 }
 
-void InstallProcessMgr::doUnInstall(const AppConfig &config)
+InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config, const TreeWalker::Options &options)
 {
     const std::lock_guard<std::mutex> running(m_removing);
-    const RegistryHelper *registry = Base::CSingleton<RegistryHelper>::instance();
-    const QString installDirectory = QString::fromUtf8(registry->installLocation(config.guid()).c_str());
+    // Stateless: a local one cannot be destroyed under the worker at process exit as the singleton can.
+    const RegistryHelper registry;
+    Result result;
+    result.location = QString::fromUtf8(registry.installLocation(config.guid()).c_str());
 
     emit signalProcess(0, QObject::tr("BeganToUnloadWkJrSaJaAq"));
-    if (SafeRemoval::mayRemoveDirectory(installDirectory) && !SafeRemoval::removeTree(installDirectory))
-        qCWarning(lcUninstallerEngine) << "Parts of" << QDir::toNativeSeparators(installDirectory) << "remain";
+    const InstallFolderGuard::Verdict verdict = InstallFolderGuard::check(result.location, config);
+    if (!verdict.allowed) {
+        // The product stays whole, registration included, so that it can be repaired or removed by hand.
+        qCWarning(lcUninstallerEngine) << "Nothing removed: the install location"
+                                       << QDir::toNativeSeparators(result.location) << "was refused";
+        result.outcome = Refused;
+        emit signalOutcome(result.outcome, result.location, result.left);
+        return result;
+    }
+    SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(verdict.folder, options);
+    // The link the location was goes once its target has gone.
+    if (tree.complete && !verdict.link.isEmpty() && !QFile::remove(verdict.link) && !QDir().rmdir(verdict.link)) {
+        tree.complete = false;
+        tree.left.append(QDir::toNativeSeparators(verdict.link));
+        tree.leftCount = 1;
+    }
 
     emit signalProcess(30, QObject::tr("DeleteShortcutULXVgdVTs"));
     deleteShortcut(config);
 
     emit signalProcess(60, QObject::tr("ClearTheRegistryeuyqTkYHjj"));
-    registry->clearRegistry(config.guid());
+    registry.clearRegistry(config.guid());
 
     emit signalProcess(100, QObject::tr("Uninstalled"));
+    result.outcome = tree.complete ? Removed : PartlyRemoved;
+    result.left = tree.left;
+    result.leftCount = static_cast<int>(std::min<std::size_t>(tree.leftCount, INT_MAX));
+    emit signalOutcome(result.outcome, result.location, result.left);
+    return result;
 }
 
 void InstallProcessMgr::deleteShortcut(const AppConfig &config)

@@ -2,9 +2,11 @@
 // Runs the removal of the installed product and reports each step's progress.
 
 #include "CSingleton.h"
+#include "TreeWalker.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -22,17 +24,39 @@ public:
     // while the worker is half-way.
     ~InstallProcessMgr() override;
 
-    // The whole sequence for the installed description: 0, 30, 60 and 100 are always sent, in that order.
-    void doUnInstall();
+    // How a removal ended, as signalOutcome carries it.
+    enum Outcome {
+        Removed = 0,        // everything went
+        PartlyRemoved = 1,  // shortcuts and registration went, some installed files stayed
+        Refused = 2,        // the install location is not shown to be the product's: nothing was touched
+    };
+    struct Result
+    {
+        Outcome outcome = Refused;
+        QString location;
+        // The first paths that stayed, and how many stayed in all.
+        QStringList left;
+        int leftCount = 0;
+    };
+
+    // The uninstaller's exit code for an outcome: 0 removed, 2 refused, 3 partly removed (-1 is taken by the
+    // refusals at start-up).
+    static int exitCode(Outcome outcome);
+
+    // The whole sequence for the installed description (read here: prefer the overload with a copy).
+    Result doUnInstall();
     // The desktop shortcuts and start-menu folders of the installed description.
     void deleteShortcut();
 
-    // The same for a given description.
-    void doUnInstall(const AppConfig &config);
+    // The same for a given description. When the folder is refused only 0 is sent, then the outcome; otherwise
+    // 0, 30, 60 and 100, in that order, then the outcome.
+    Result doUnInstall(const AppConfig &config, const TreeWalker::Options &options = TreeWalker::Options());
     void deleteShortcut(const AppConfig &config);
 
 signals:
     void signalProcess(int iProcess, QString strProcessName);
+    // Sent last: outcome is an Outcome, location the recorded install location, left the first paths that stayed.
+    void signalOutcome(int outcome, QString location, QStringList left);
 
 private:
     std::mutex m_removing;

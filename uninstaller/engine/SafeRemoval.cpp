@@ -1,24 +1,23 @@
 #include "SafeRemoval.h"
 
 #include "EngineLogging.h"
+#include "TreeBackEnd.h"
 
 #include "RegistryKey.h"
-#include "Win32Api.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStringList>
-#include <QVector>
+
+#include <algorithm>
+#include <memory>
 
 #ifndef Q_OS_WIN
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace appinstaller {
@@ -103,131 +102,115 @@ QStringList forms(const QString &path)
     return result;
 }
 
-QStringList protectedFolders()
+// Folders that may neither be removed nor lie inside what is removed (the folder or anything above it).
+QStringList foldersKeptWhole()
 {
     QStringList folders{
         QDir::homePath(),
         QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation),
         QDir::tempPath(),
         QStandardPaths::writableLocation(QStandardPaths::TempLocation),
     };
 #ifdef Q_OS_WIN
-    for (const char *variable : {"SystemRoot", "windir", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
-                                 "ProgramData", "ALLUSERSPROFILE", "PUBLIC"})
+    // Program Files and ProgramData hold installations: their children may go, never they themselves.
+    for (const char *variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData", "ALLUSERSPROFILE",
+                                 "LOCALAPPDATA", "APPDATA"})
         folders.append(qEnvironmentVariable(variable));
-    // The Users folder: the one holding this user's profile and the public profile.
     folders.append(QFileInfo(QDir::homePath()).absolutePath());
-    const QString publicProfile = qEnvironmentVariable("PUBLIC");
-    if (!publicProfile.isEmpty())
-        folders.append(QFileInfo(cleaned(publicProfile)).absolutePath());
-    folders.append(QStringLiteral("C:/Users/Public/Desktop"));
 #else
-    // The system's own folders, as the Windows and Program Files folders are on Windows.
-    for (const char *folder : {"/bin", "/boot", "/dev", "/etc", "/home", "/lib", "/lib32", "/lib64", "/libx32",
-                               "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/sbin", "/srv", "/sys",
-                               "/usr/bin", "/usr/lib", "/usr/local", "/usr/sbin", "/usr/share", "/var/lib"})
+    for (const char *folder : {"/home", "/media", "/mnt", "/opt", "/root", "/srv", "/usr", "/usr/local", "/var"})
         folders.append(QLatin1String(folder));
-    // Other products' registrations live there.
-    folders.append(RegistryKey::registryRoot());
-    folders.append(qEnvironmentVariable("CORVANE_PUBLIC_DESKTOP"));
 #endif
     return folders;
 }
 
-// Removes files listed in one folder. Elsewhere than on Windows it goes through the folder's own handle, so that
-// the kernel does not walk the whole path again for each of thousands of files.
-class ListedFolder final
+// Folders of the system and of the user's own files: nothing at, above or below them is removed.
+QStringList foldersKeptWithContent()
 {
-public:
-    explicit ListedFolder(const QString &path)
-#ifndef Q_OS_WIN
-        : m_handle(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    QStringList folders{
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+        QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+    };
+#ifdef Q_OS_WIN
+    for (const char *variable : {"SystemRoot", "windir", "PUBLIC"})
+        folders.append(qEnvironmentVariable(variable));
+    const QString programData = qEnvironmentVariable("ProgramData");
+    if (!programData.isEmpty())
+        folders.append(programData + QStringLiteral("/Microsoft"));
+    folders.append(QStringLiteral("C:/Users/Public"));
+#else
+    // The user's settings, and the system's own folders, as the Windows folder is on Windows.
+    folders.append(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    for (const char *folder : {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/proc", "/run",
+                               "/sbin", "/sys", "/usr/bin", "/usr/include", "/usr/lib", "/usr/lib32", "/usr/lib64",
+                               "/usr/libexec", "/usr/sbin", "/usr/share", "/var/lib"})
+        folders.append(QLatin1String(folder));
+    folders.append(qEnvironmentVariable("CORVANE_PUBLIC_DESKTOP"));
 #endif
-    {
-    }
-    ~ListedFolder()
-    {
-#ifndef Q_OS_WIN
-        if (m_handle >= 0)
-            ::close(m_handle);
-#endif
-    }
-    ListedFolder(const ListedFolder &) = delete;
-    ListedFolder &operator=(const ListedFolder &) = delete;
+    // Other products' registrations live there.
+    folders.append(RegistryKey::registryRoot());
+    folders.removeAll(QString());
+    return folders;
+}
 
-    // filePath is an entry of this folder as its listing gave it.
-    bool removeFile(const QString &filePath) const
-    {
-#ifndef Q_OS_WIN
-        if (m_handle >= 0) {
-            const QByteArray name = QFile::encodeName(filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1));
-            return ::unlinkat(m_handle, name.constData(), 0) == 0;
-        }
-#endif
-        return QFile::remove(filePath);
-    }
-
-private:
-#ifndef Q_OS_WIN
-    int m_handle = -1;
-#endif
-};
-
-bool removeEntry(const QString &path)
+// The folder that holds every user's profile, this user's own excepted.
+QString profilesFolder()
 {
-    const QString native = QDir::toNativeSeparators(path);
-    const DWORD attributes = GetFileAttributesW(reinterpret_cast<const WCHAR *>(native.utf16()));
-    // Links are reparse points to GetFileAttributesW; only an entry it cannot read needs a second look.
-    const bool unreadable = attributes == INVALID_FILE_ATTRIBUTES;
-    if (unreadable && !QFileInfo(path).isSymLink())
-        return !QFileInfo::exists(path);
+#ifdef Q_OS_WIN
+    return QFileInfo(cleaned(QDir::homePath())).absolutePath();
+#else
+    return QStringLiteral("/home");
+#endif
+}
 
-    // A link is removed as an entry of its own; what it points at belongs to someone else.
-    if (unreadable || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (QFile::remove(path) || QDir().rmdir(path))
-            return true;
-        qCWarning(lcUninstallerEngine) << "Could not remove link" << native;
+bool isSameOrBelow(const QString &candidate, const QString &protectedPath)
+{
+    return !protectedPath.isEmpty() && isSameOrAbove(protectedPath, candidate);
+}
+
+// Another user's profile or anything in it.
+bool isInOtherProfile(const QString &candidate, const QStringList &homeForms)
+{
+    const QString profiles = profilesFolder();
+    const QString prefix = profiles + QLatin1Char('/');
+    if (!candidate.startsWith(prefix, kPathCase))
         return false;
-    }
-
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        // Listed first: removing while iterating could skip entries.
-        QStringList children;
-        QVector<bool> plainEntries;
-        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            children.append(it.next());
-            // The listing already tells files and links apart (no further look at the disk): removing one is
-            // a single unlink, which never follows a link. Only folders get the full check above.
-            const QFileInfo child = it.fileInfo();
-            plainEntries.append(child.isSymLink() || child.isFile());
-        }
-        const ListedFolder folder(path);
-        bool removedAll = true;
-        for (int i = 0; i < children.size(); ++i) {
-            if (plainEntries.at(i) && folder.removeFile(children.at(i)))
-                continue;
-            removedAll = removeEntry(children.at(i)) && removedAll;
-        }
-        if (!QDir().rmdir(path)) {
-            qCWarning(lcUninstallerEngine) << "Could not remove folder" << native;
+    for (const QString &home : homeForms) {
+        if (isSameOrBelow(candidate, home) || isSameOrAbove(candidate, home))
             return false;
-        }
-        return removedAll;
     }
+    return true;
+}
 
-    if (QFile::remove(path))
-        return true;
-    // Read-only files (Windows) need the write permission first.
-    const QFile::Permissions permissions = QFile::permissions(path);
-    if (!(permissions & QFile::WriteUser) && QFile::setPermissions(path, permissions | QFile::WriteUser)
-        && QFile::remove(path))
-        return true;
-    qCWarning(lcUninstallerEngine) << "Could not remove file" << native;
-    return false;
+NativeString toNative(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toStdWString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString fromNative(const NativeString &path)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}
+
+QStringList formsOf(const QStringList &folders)
+{
+    QStringList result;
+    for (const QString &folder : folders)
+        result.append(forms(folder));
+    return result;
 }
 
 } // namespace
@@ -239,7 +222,22 @@ bool SafeRemoval::isPlainName(const QString &name)
            && !forbidden.match(name).hasMatch();
 }
 
+bool SafeRemoval::isSamePath(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && a.compare(b, kPathCase) == 0;
+}
+
 bool SafeRemoval::mayRemoveDirectory(const QString &path)
+{
+    return isAllowed(path, false);
+}
+
+bool SafeRemoval::mayRemoveInstallFolder(const QString &path)
+{
+    return isAllowed(path, true);
+}
+
+bool SafeRemoval::isAllowed(const QString &path, bool installFolder)
 {
     const QString native = QDir::toNativeSeparators(path);
     // QDir("") is the working directory: never remove that.
@@ -248,32 +246,75 @@ bool SafeRemoval::mayRemoveDirectory(const QString &path)
         return false;
     }
     // Resolved once: each form of the path is checked against all of them.
-    const QStringList guarded = protectedFolders();
-    QStringList guardedForms;
-    for (const QString &folder : guarded)
-        guardedForms.append(forms(folder));
+    const QStringList keptWhole = formsOf(foldersKeptWhole());
+    QStringList keptWithContent = formsOf(foldersKeptWithContent());
+    // The start-menu folders of other products: only a product's own start-menu folder is removed, by name.
+    if (installFolder)
+        keptWithContent += forms(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation));
+    const QStringList homeForms = forms(QDir::homePath());
     const QStringList candidates = forms(path);
     for (const QString &candidate : candidates) {
         if (isLexicalRoot(candidate) || isMountRoot(candidate)) {
             qCWarning(lcUninstallerEngine) << "Refused to remove the root of a volume:" << native;
             return false;
         }
-        for (const QString &guardedForm : qAsConst(guardedForms)) {
-            if (isSameOrAbove(candidate, guardedForm)) {
+        for (const QString &kept : keptWhole) {
+            if (isSameOrAbove(candidate, kept)) {
                 qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which holds"
-                                               << QDir::toNativeSeparators(guardedForm);
+                                               << QDir::toNativeSeparators(kept);
                 return false;
             }
+        }
+        for (const QString &kept : qAsConst(keptWithContent)) {
+            if (isSameOrAbove(candidate, kept) || isSameOrBelow(candidate, kept)) {
+                qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "at, above or inside"
+                                               << QDir::toNativeSeparators(kept);
+                return false;
+            }
+        }
+        if (isInOtherProfile(candidate, homeForms)) {
+            qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "in another user's profile";
+            return false;
         }
     }
     return true;
 }
 
+SafeRemoval::TreeOutcome SafeRemoval::removeTree(const QString &path, const TreeWalker::Options &options)
+{
+    TreeOutcome outcome;
+    if (path.isEmpty()) {
+        outcome.leftCount = 1;
+        return outcome;
+    }
+    const QString clean = cleaned(path);
+    const QFileInfo info(clean);
+    // A link (or on Windows a junction) given as the tree is removed itself and never entered.
+    if (info.isSymLink() || (!info.isDir() && info.exists())) {
+        outcome.complete = QFile::remove(clean) || QDir().rmdir(clean);
+        if (!outcome.complete) {
+            outcome.left.append(QDir::toNativeSeparators(clean));
+            outcome.leftCount = 1;
+        }
+        return outcome;
+    }
+    const std::unique_ptr<TreeBackEnd> backEnd = TreeBackEnd::forThisSystem();
+    const TreeWalker::Result result = TreeWalker(*backEnd).remove(toNative(clean), options);
+    outcome.complete = result.complete || (!result.opened && !info.exists());
+    outcome.leftCount = outcome.complete ? 0 : std::max<std::size_t>(result.leftCount, 1);
+    for (const NativeString &left : result.left) {
+        const QString below = fromNative(left);
+        outcome.left.append(QDir::toNativeSeparators(below.isEmpty() ? clean : clean + QLatin1Char('/') + below));
+    }
+    if (!outcome.complete)
+        qCWarning(lcUninstallerEngine) << outcome.leftCount << "entries of" << QDir::toNativeSeparators(clean)
+                                       << "remain, among them" << outcome.left;
+    return outcome;
+}
+
 bool SafeRemoval::removeTree(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    return removeEntry(cleaned(path));
+    return removeTree(path, TreeWalker::Options()).complete;
 }
 
 } // namespace appinstaller

@@ -1,7 +1,10 @@
 #pragma once
 // The checks that keep the uninstaller inside the product's own files, and a removal that never follows links.
 
+#include "TreeWalker.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace appinstaller {
 
@@ -10,19 +13,43 @@ class SafeRemoval final
 public:
     SafeRemoval() = delete;
 
+    struct TreeOutcome
+    {
+        bool complete = false;
+        // The first entries that stayed, as native paths; leftCount counts them all.
+        QStringList left;
+        std::size_t leftCount = 0;
+    };
+
     // A single name of a file or folder inside a known folder: not empty, ".", "..", without "/" or "\",
     // and without "?" or "*", which never occur in a Windows file name and are what a lossy code page
     // conversion leaves behind.
     static bool isPlainName(const QString &name);
+    // Whether two paths name the same file as this system compares names (case-insensitively on Windows).
+    static bool isSamePath(const QString &a, const QString &b);
 
-    // Whether a folder taken from outside data may be removed as a whole: never an empty or relative path,
-    // a volume root, or a folder equal to or above the home, desktop, documents, start-menu Programs,
-    // temporary or registry folder (on Windows also the Windows, Program Files, ProgramData and Users folders).
+    // Whether a folder taken from outside data may be removed as a whole. Refused, in its lexical form and
+    // with its links resolved:
+    // - an empty or relative path, a volume root, a mount point;
+    // - the home, start-menu Programs and temporary folders and everything above them (on Windows also Program
+    //   Files, ProgramData, the per-user application data and the Users folder; elsewhere /home, /opt, /usr,
+    //   /usr/local, /var and the like): folders inside them may go;
+    // - the desktop, documents, pictures, music, videos and downloads folders, the registry folder, the public
+    //   desktop, and on Windows the Windows folder and the public profile, elsewhere the user's settings folder
+    //   and the system's own folders (/etc, /usr/lib, ...): at, above or anywhere below them;
+    // - another user's profile or anything in it.
     static bool mayRemoveDirectory(const QString &path);
+    // The same for an installation folder, which in addition never lies in the start-menu Programs folder.
+    static bool mayRemoveInstallFolder(const QString &path);
 
     // Removes path with everything below it. A symbolic link, junction or other reparse point is removed
-    // itself and never entered. Goes on past what cannot be removed; true when everything went.
+    // itself and never entered; another file system mounted inside is left. Goes on past what cannot be removed.
+    static TreeOutcome removeTree(const QString &path, const TreeWalker::Options &options);
+    // True when everything went.
     static bool removeTree(const QString &path);
+
+private:
+    static bool isAllowed(const QString &path, bool installFolder);
 };
 
 } // namespace appinstaller

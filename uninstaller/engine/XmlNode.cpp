@@ -1,29 +1,10 @@
 #include "XmlNode.h"
 
+#include "XmlGuard.h"
+
 #include <QDomCharacterData>
 #include <QDomNodeList>
 #include <QFile>
-#include <QXmlStreamReader>
-
-namespace {
-// QDom builds and frees nested elements recursively: a file nested some ten thousand levels deep overflows the
-// stack. Ours nest a few levels, so anything deeper than this is refused before QDom sees it.
-constexpr int kMaxNesting = 256;
-
-bool nestsTooDeep(const QByteArray &content)
-{
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
-            return true;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return false;
-}
-} // namespace
 
 XmlNode::XmlNode(const QDomElement &node, const QDomDocument &document)
     : m_node(node)
@@ -42,7 +23,7 @@ bool XmlNode::load(const QString &path)
     const QByteArray content = file.readAll();
     // A file that does not parse still counts as loaded, with a null root: Qt keeps what it parsed
     // before the error, and half a description must not be taken for one.
-    if (nestsTooDeep(content) || !m_document.setContent(content))
+    if (!XmlGuard::isSafeToParse(content) || !m_document.setContent(content))
         m_document = QDomDocument();
     file.close();
     m_node = m_document.documentElement();

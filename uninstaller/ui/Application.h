@@ -25,6 +25,7 @@ public:
     static QList<QTranslator *> installTranslations(const QString &folder);
 
 public slots:
+    // Part of the class's published interface; nothing connects to it and it does nothing.
     void onQuit();
 };
 

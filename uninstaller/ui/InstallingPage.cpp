@@ -30,6 +30,9 @@ InstallingPage::InstallingPage(QWidget *parent)
     UNINSTALLER_CHECK_CONNECT(connect(Base::CSingleton<InstallProcessMgr>::instance(),
                                       SIGNAL(signalProcess(int, QString)), this,
                                       SLOT(onProcessInfo(int, QString))));
+    UNINSTALLER_CHECK_CONNECT(connect(Base::CSingleton<InstallProcessMgr>::instance(),
+                                      SIGNAL(signalOutcome(int, QString, QStringList)), this,
+                                      SLOT(onOutcome(int, QString, QStringList))));
 }
 
 InstallingPage::~InstallingPage()
@@ -70,6 +73,13 @@ void InstallingPage::onProcessInfo(int iProcess, QString strProcessName)
     const int track = ui->m_pWidgetProcessBar->width() - kBarTrackMargins;
     ui->frame->setFixedWidth(iProcess * track / 100);
     update();
+}
+
+void InstallingPage::onOutcome(int outcome, QString location, QStringList left)
+{
+    m_outcome = outcome;
+    m_outcomeLocation = location;
+    m_leftPaths = left;
 }
 
 } // namespace appinstaller

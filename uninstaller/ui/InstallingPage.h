@@ -2,6 +2,7 @@
 // The page shown while the removal runs: it starts the removal worker and shows its step, percentage and bar.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -27,8 +28,14 @@ public:
     void startUnInstall();
     // True from startUnInstall until the worker thread has ended.
     bool isUnInstalling() const;
+    bool isStarted() const { return m_pUnInstallThread != nullptr; }
+    // How the removal ended, as the worker reported it (InstallProcessMgr::Outcome); -1 until it has.
+    int outcome() const { return m_outcome; }
+    QString outcomeLocation() const { return m_outcomeLocation; }
+    QStringList leftPaths() const { return m_leftPaths; }
 
 signals:
+    // Published but never emitted: the end of the removal is signalunInstallFinished.
     void signalInstallFinished();
     void signalCancelInstall();
     void signalClose();
@@ -37,10 +44,14 @@ signals:
 public slots:
     void onCancelInstall();
     void onProcessInfo(int iProcess, QString strProcessName);
+    void onOutcome(int outcome, QString location, QStringList left);
 
 private:
     std::unique_ptr<Ui::InstallingUI> ui;
     UnInstallThread *m_pUnInstallThread = nullptr;
+    int m_outcome = -1;
+    QString m_outcomeLocation;
+    QStringList m_leftPaths;
 };
 
 } // namespace appinstaller

@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "CFile.h"
+#include "InstallProcessMgr.h"
 #include "InstallingPage.h"
 #include "UiLogging.h"
 #include "UnInstallCompletedPage.h"
@@ -66,11 +67,25 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::onFinishedUnInstall()
 {
+    // A worker that ended without an outcome counts as a partial removal: nothing says everything went.
+    const int outcome = m_pInstallingPage->outcome() < 0 ? int(InstallProcessMgr::PartlyRemoved) : m_pInstallingPage->outcome();
+    m_pUnInstallCompletedPage->showOutcome(outcome, m_pInstallingPage->outcomeLocation(), m_pInstallingPage->leftPaths());
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pUnInstallCompletedPage);
     if (m_bClosePending) {
         m_bClosePending = false;
         close();
     }
+}
+
+int MainWindow::removalExitCode() const
+{
+    if (!m_pInstallingPage->isStarted())
+        return 0;
+    const int outcome = m_pInstallingPage->outcome();
+    // No outcome: nothing says everything went.
+    if (outcome != InstallProcessMgr::Removed && outcome != InstallProcessMgr::Refused)
+        return InstallProcessMgr::exitCode(InstallProcessMgr::PartlyRemoved);
+    return InstallProcessMgr::exitCode(static_cast<InstallProcessMgr::Outcome>(outcome));
 }
 
 void MainWindow::onUninstall()

@@ -24,6 +24,8 @@ public:
 
     // A close request that came while the removal ran; the window closes as soon as the removal ends.
     bool isClosePending() const { return m_bClosePending; }
+    // The program's exit code for how the removal ended (InstallProcessMgr::exitCode); 0 when none ran.
+    int removalExitCode() const;
 
 public slots:
     void onFinishedUnInstall();

@@ -2,7 +2,12 @@
 
 #include "ui_UnInstallCompletedPage.h"
 
+#include "InstallProcessMgr.h"
 #include "UiLogging.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QStyle>
 
 namespace appinstaller {
 
@@ -17,6 +22,50 @@ UnInstallCompletedPage::UnInstallCompletedPage(QWidget *parent)
 }
 
 UnInstallCompletedPage::~UnInstallCompletedPage() = default;
+
+namespace {
+// Paths named on the page; the rest are in the log.
+constexpr int kShownPaths = 3;
+constexpr int kDetailMargins[] = {36, 12, 36, 16};
+} // namespace
+
+void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, const QStringList &left)
+{
+    if (outcome == InstallProcessMgr::Removed) {
+        ui->m_pInstallInfoLabel->setText(QCoreApplication::translate("UnInstallCompletedUI", "Uninstalled"));
+        ui->m_pDetailLabel->hide();
+        return;
+    }
+    QString detail;
+    ui->m_pDetailLabel->setTextFormat(outcome == InstallProcessMgr::Refused ? Qt::PlainText : Qt::RichText);
+    if (outcome == InstallProcessMgr::Refused) {
+        ui->m_pInstallInfoLabel->setText(tr("NothingWasRemovedRvKtzQe"));
+        detail = location.trimmed().isEmpty()
+                     ? tr("NoInstallFolderRecordedUzPqLm")
+                     : tr("FolderNotConfirmedJfWmYsHa").arg(QDir::toNativeSeparators(location));
+    } else {
+        ui->m_pInstallInfoLabel->setText(tr("SomeFilesRemainXbqPdfReTc"));
+        QStringList lines;
+        const QFontMetrics metrics(ui->m_pDetailLabel->font());
+        const int width = ui->m_pBottomWidget->width() - kDetailMargins[0] - kDetailMargins[2];
+        for (int i = 0; i < left.size() && i < kShownPaths; ++i)
+            lines.append(metrics.elidedText(left.at(i), Qt::ElideMiddle, width).toHtmlEscaped());
+        if (left.size() > kShownPaths)
+            lines.append(QStringLiteral("…"));
+        detail = tr("TheseFilesRemainQnWbEr");
+        if (!lines.isEmpty())
+            detail = detail.toHtmlEscaped() + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>"));
+    }
+    ui->m_pDetailLabel->setText(detail);
+    ui->m_pDetailLabel->show();
+    ui->gridLayout_3->setContentsMargins(kDetailMargins[0], kDetailMargins[1], kDetailMargins[2], kDetailMargins[3]);
+    // The warning look of the style sheet.
+    for (QWidget *widget : {static_cast<QWidget *>(ui->m_pIconToolBtn), static_cast<QWidget *>(ui->m_pInstallInfoLabel)}) {
+        widget->setProperty("outcome", QStringLiteral("warning"));
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
 
 void UnInstallCompletedPage::onCompletedBtnClicked()
 {

@@ -17,6 +17,8 @@
 
 namespace {
 
+// Exit codes: -1 refused at start (client running, not installed, declined); otherwise the event loop's 0, or
+// 2 when the install folder was refused (nothing removed), 3 when files stayed (InstallProcessMgr::exitCode).
 constexpr int kRefused = -1;
 
 QList<QString> fullTextList()
@@ -65,6 +67,9 @@ int main(int argc, char **argv)
             window.show();
             window.onUninstall();
             result = QApplication::exec();
+            // An installer that runs the uninstaller can tell a refused or partial removal from a complete one.
+            if (result == 0)
+                result = window.removalExitCode();
         }
     } else {
         Orvix::CModalTipDialog::setConstStrings(shortTextList());

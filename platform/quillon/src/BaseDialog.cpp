@@ -12,12 +12,6 @@
 
 namespace quillui {
 
-const char* const BaseDialog::TitleBarName = "dialogTitleBar";
-const char* const BaseDialog::TitleLabelName = "dialogTitleLabel";
-const char* const BaseDialog::CenterAreaName = "dialogCenterArea";
-const char* const BaseDialog::ConfirmButtonName = "dialogConfirmButton";
-const char* const BaseDialog::CancelButtonName = "dialogCancelButton";
-
 namespace {
 const int TitleHeight = 32;
 const int TitleButtonSize = 24;
@@ -115,7 +109,6 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
 void BaseDialog::setTitle(const QString& title)
 {
     m_titleLabel->setText(title);
-    setWindowTitle(title);
 }
 
 QString BaseDialog::title() const

@@ -1,39 +1,49 @@
 #include "quillon/GenericDS.h"
 
 #include "QuillonLog.h"
+#include "XmlGuard.h"
+#include "XmlValueTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QXmlStreamReader>
+#include <QTextStream>
 
 namespace quillui {
 
 namespace {
-// QDom builds and frees nested elements recursively: a file nested some ten thousand levels deep overflows the
-// stack. Ours nest a few levels, so anything deeper than this is refused before QDom sees it.
-constexpr int kMaxNesting = 256;
-
-bool nestsTooDeep(const QByteArray& content)
+bool startsWithByteOrderMark(const QByteArray& content)
 {
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
-            return true;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
+    return content.startsWith("\xEF\xBB\xBF") || content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF");
+}
+
+// The element after this one in document order, within the tree below `root`.
+QDomElement nextElement(const QDomElement& element, const QDomElement& root)
+{
+    const QDomElement child = element.firstChildElement();
+    if (!child.isNull())
+        return child;
+    for (QDomElement up = element; up != root; up = up.parentNode().toElement()) {
+        const QDomElement sibling = up.nextSiblingElement();
+        if (!sibling.isNull())
+            return sibling;
     }
-    return false;
+    return QDomElement();
 }
 } // namespace
 
+struct GenericDS::Loaded
+{
+    QByteArray content;
+    QVector<QDomElement> changed;
+};
+
 GenericDS::GenericDS() = default;
 
-GenericDS::GenericDS(const QDomDocument& document, const QDomElement& element)
+GenericDS::GenericDS(const QDomDocument& document, const QDomElement& element, const std::shared_ptr<Loaded>& loaded)
     : m_document(document)
     , m_element(element)
+    , m_loaded(loaded)
 {
 }
 
@@ -41,14 +51,16 @@ bool GenericDS::loadXML(const QString& path)
 {
     m_document = QDomDocument();
     m_element = QDomElement();
+    m_loaded.reset();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCDebug(lcQuillon) << "cannot read" << QDir::toNativeSeparators(path) << file.errorString();
         return false;
     }
     const QByteArray content = file.readAll();
-    if (nestsTooDeep(content)) {
-        qCDebug(lcQuillon) << "not read, nested too deep:" << QDir::toNativeSeparators(path);
+    QString why;
+    if (!XmlGuard::isSafeToParse(content, &why)) {
+        qCDebug(lcQuillon) << "not read:" << QDir::toNativeSeparators(path) << why;
         return false;
     }
     QDomDocument document;
@@ -60,20 +72,17 @@ bool GenericDS::loadXML(const QString& path)
     }
     m_document = document;
     m_element = document.documentElement();
+    m_loaded = std::make_shared<Loaded>(Loaded{content, {}});
     return !m_element.isNull();
 }
 
 bool GenericDS::SaveXML(const QString& path) const
 {
-    if (m_element.isNull())
+    if (m_element.isNull() || !m_loaded)
         return false;
-    // Qt reads some text it cannot write back: a reference to U+10FFFF comes out as U+FFFF, which no parser
-    // accepts, and a legacy encoding declared by the file may not encode what it decoded. Never replace a
-    // settings file with one that would not read back as the same tree.
-    const QByteArray content = m_document.toByteArray(4);
-    QDomDocument readBack;
-    if (!readBack.setContent(content) || readBack.toByteArray(4) != content) {
-        qCWarning(lcQuillon) << "not saved, the tree would not read back:" << QDir::toNativeSeparators(path);
+    const QByteArray content = serialized();
+    if (!keepsEveryValue(content)) {
+        qCWarning(lcQuillon) << "not saved, a value would change:" << QDir::toNativeSeparators(path);
         return false;
     }
     // Writing through a temporary file keeps the old settings intact if the write fails half-way.
@@ -84,6 +93,40 @@ bool GenericDS::SaveXML(const QString& path) const
     }
     file.write(content);
     return file.commit();
+}
+
+QByteArray GenericDS::serialized() const
+{
+    QByteArray content;
+    QTextStream stream(&content, QIODevice::WriteOnly);
+    // The DOM writes the encoding its declaration names (UTF-8 without one), so a GBK or ISO-8859-1 file stays
+    // what it says it is; characters that encoding lacks become character references.
+    stream.setGenerateByteOrderMark(startsWithByteOrderMark(m_loaded->content));
+    m_document.save(stream, 4, QDomNode::EncodingFromDocument);
+    stream.flush();
+    return content;
+}
+
+bool GenericDS::keepsEveryValue(const QByteArray& content) const
+{
+    // Qt's DOM changes some values on the way in: a character reference beyond U+FFFF loses its upper bits
+    // (&#x1F600; becomes U+F600, &#x10DFFF; a lone surrogate), and text of white space only disappears. So the
+    // file as it was loaded, read by a conforming reader, is what the written file must read back as, apart
+    // from the values set since.
+    XmlValueTree expected;
+    if (!expected.read(m_loaded->content))
+        return false;
+    const QDomElement root = m_document.documentElement();
+    int index = 0;
+    for (QDomElement element = root; !element.isNull(); element = nextElement(element, root), ++index) {
+        if (m_loaded->changed.contains(element) && !expected.takeTextFrom(index, element))
+            return false;
+    }
+    if (index != expected.elementCount())
+        return false;
+    XmlValueTree written;
+    // The next load reads it with the DOM again, which must accept it too.
+    return written.read(content) && written == expected && QDomDocument().setContent(content);
 }
 
 bool GenericDS::isNull() const
@@ -105,7 +148,7 @@ GenericDS GenericDS::GetChildByName(const QString& name) const
 {
     if (m_element.isNull())
         return GenericDS();
-    return GenericDS(m_document, m_element.firstChildElement(name));
+    return GenericDS(m_document, m_element.firstChildElement(name), m_loaded);
 }
 
 QString GenericDS::GetValue() const
@@ -126,6 +169,8 @@ bool GenericDS::SetValue(const QString& text)
         child = next;
     }
     m_element.insertBefore(m_document.createTextNode(text), m_element.firstChild());
+    if (m_loaded && !m_loaded->changed.contains(m_element))
+        m_loaded->changed.append(m_element);
     return true;
 }
 

@@ -10,13 +10,6 @@
 
 namespace quillui {
 
-const char* const WindowTitle::ObjectName = "WindowTitle";
-const char* const WindowTitle::TitleLabelName = "titleLabel";
-const char* const WindowTitle::AboutButtonName = "titleAboutButton";
-const char* const WindowTitle::MinimizeButtonName = "titleMinimizeButton";
-const char* const WindowTitle::MaximizeButtonName = "titleMaximizeButton";
-const char* const WindowTitle::CloseButtonName = "titleCloseButton";
-
 namespace {
 const int StandardButtonSize = 26;
 const int IconSize = 20;
@@ -72,9 +65,6 @@ QToolButton* WindowTitle::makeStandardButton(const char* objectName, const QStri
 void WindowTitle::setAppTitle(const QString& title)
 {
     m_titleLabel->setText(title);
-    // The window's own title is what task bars and window managers show for a frameless window.
-    if (QWidget* w = window(); w && w != this)
-        w->setWindowTitle(title);
 }
 
 QString WindowTitle::appTitle() const

@@ -1,5 +1,7 @@
 #include "thessel/ToolApplicationHull.h"
 
+#include "XmlGuard.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -8,7 +10,6 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTranslator>
-#include <QXmlStreamReader>
 
 #include <cstdlib>
 
@@ -19,24 +20,6 @@ namespace quill {
 namespace {
 // Created by startApp() and deleted at exit; null when the hull adopted someone else's application.
 QApplication* ownedApplication = nullptr;
-
-// QDom builds and frees nested elements recursively: a file nested some ten thousand levels deep overflows the
-// stack. The set-up file nests one level, so anything deeper than this is refused before QDom sees it.
-constexpr int kMaxNesting = 256;
-
-bool nestsTooDeep(const QByteArray& content)
-{
-    QXmlStreamReader reader(content);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxNesting)
-            return true;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return false;
-}
 } // namespace
 
 ToolApplicationHull::ToolApplicationHull() = default;
@@ -122,8 +105,13 @@ void ToolApplicationHull::readSetup()
         return;
     }
     const QByteArray content = file.readAll();
+    QString why;
+    if (!XmlGuard::isSafeToParse(content, &why)) {
+        qCDebug(lcHull) << "set-up file not read:" << QDir::toNativeSeparators(path) << why;
+        return;
+    }
     QDomDocument document;
-    if (nestsTooDeep(content) || !document.setContent(content)) {
+    if (!document.setContent(content)) {
         qCDebug(lcHull) << "set-up file is not XML" << QDir::toNativeSeparators(path);
         return;
     }

@@ -23,9 +23,9 @@ for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; don
 local_address="http://127.0.0.1:$PORT/manifest.json"
 nowhere="https://updates.invalid/manifest.json"
 if [ "$language" = zh ]; then
-    language_code=1 title='^升级$' address_en=$nowhere address_zh=$local_address
+    language_code=1 title='^升级工具$' address_en=$nowhere address_zh=$local_address
 else
-    language_code=0 title='^Upgrade$' address_en=$local_address address_zh=$nowhere
+    language_code=0 title='^UpgradeTool$' address_en=$local_address address_zh=$nowhere
 fi
 printf '<Setup><Language>%s</Language><VersionType>0</VersionType></Setup>\n' "$language_code" > "$app/setup.xml"
 

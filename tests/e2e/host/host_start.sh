@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The host with a plug-in: a frameless 1280 x 800 window titled "Corvane", centred by the plug-in widget's size;
-# the two custom title-bar buttons reach the plug-in. A screenshot goes to $CORVANE_E2E_SHOTS when it is set.
+# The host with a plug-in: a frameless 1280 x 800 window titled "LumasetTool" (its title bar shows "Corvane"),
+# centred by the plug-in widget's size; the two custom title-bar buttons reach the plug-in. A screenshot goes to
+# $CORVANE_E2E_SHOTS when it is set.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
 source "$(dirname "$0")/host_lib.sh"
@@ -12,18 +13,18 @@ make_sandbox
 "$CORVANE_BIN_DIR/Corvane" >"$SANDBOX/host.log" 2>&1 &
 pid=$!
 win=$(wait_window "$pid" 30) || fail "the host showed no window"
-[ "$(xdotool getwindowname "$win")" = "Corvane" ] || fail "window title is '$(xdotool getwindowname "$win")'"
+[ "$(xdotool getwindowname "$win")" = "LumasetTool" ] || fail "window title is '$(xdotool getwindowname "$win")'"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "${WIDTH}x$HEIGHT" = "1280x800" ] || fail "window is ${WIDTH}x$HEIGHT, not 1280x800"
-# The window is shown at its minimum 1024 x 720 before it is placed, so the plug-in widget is then
-# 1024 x 686 (below the 34 px title bar): x = (1920 - 1024) / 2, y = (1080 - 686) / 2.
-[ "$X,$Y" = "448,197" ] || fail "window at $X,$Y, not 448,197"
+# Resized first, then centred by the plug-in widget's size, 1280 x 766 below the 34 px title bar:
+# x = (1920 - 1280) / 2, y = (1080 - 766) / 2.
+[ "$X,$Y" = "320,157" ] || fail "window at $X,$Y, not 320,157"
 # Motif hints: flags, functions, decorations, ...; a frameless window asks for decorations 0.
 hints=$(xprop -id "$win" _MOTIF_WM_HINTS)
 decorations=$(echo "$hints" | sed -n 's/.*= *\([^,]*\), *[^,]*, *\([^,]*\),.*/\1 \2/p')
 [ "$decorations" = "0x2 0x0" ] || fail "the window is not frameless: $hints"
 [ -n "${CORVANE_E2E_SHOTS:-}" ] && import -window root "$CORVANE_E2E_SHOTS/host-start.png"
-note "sample plug-in: frameless 1280x800 window 'Corvane' at 448,197"
+note "sample plug-in: frameless 1280x800 window 'LumasetTool' at 320,157"
 kill "$pid"
 wait "$pid" 2>/dev/null
 

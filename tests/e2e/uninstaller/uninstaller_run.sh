@@ -4,6 +4,10 @@
 #   host-running-not-installed  ... and nothing is registered, without translations: the running warning (its
 #                   title is the key "Warn" of the running path's text list), so the installed check never decided
 #   not-installed   no registration: a warning, Return, exit -1, nothing removed
+#   hostile-description  "AppConfig.xml" holds an invalid byte ahead of a 100,000-level nest: read as unreadable, so
+#                   no GUID and the same warning (it once crashed the uninstaller at start)
+#   linked-registration  the registration is a link to another product's key: no key, the same warning, and the
+#                   other product's key is left as it was
 #   decline-escape  the question is declined with Escape: exit -1, nothing removed, the window never shown
 #   decline-cancel  ... with a click on its cancel button
 #   decline-close   ... with a click on its title bar's close button
@@ -68,6 +72,15 @@ case "$case_name" in
     not-installed)
         rm -f "$registration"
         ;;
+    hostile-description)
+        # The GUID comes ahead of the byte, so a reader that went on past it would find the registration.
+        python3 -c "import sys; sys.stdout.buffer.write(b'<AppConfig><GUID>{7D2C1E0B-4A5F-4E31-9B6C-0F3A9D8E5C21}</GUID>'
+            b'<CompanyName>\\xff</CompanyName>' + b'<a>' * 100000 + b'</a>' * 100000 + b'</AppConfig>')" \
+            > "$SANDBOX/program/AppConfig.xml" || fail "could not write the description"
+        ;;
+    linked-registration)
+        ln -sf "$registry_dir/{00000000-0000-0000-0000-000000000001}.ini" "$registration" || fail "no link"
+        ;;
 esac
 
 before=$(snapshot)
@@ -87,7 +100,7 @@ watch_no_main_window() {
 }
 
 case "$case_name" in
-    host-running|not-installed|host-running-not-installed)
+    host-running|not-installed|host-running-not-installed|hostile-description|linked-registration)
         expected_title=Warning
         [ "$case_name" = host-running-not-installed ] && expected_title=Warn
         [ "$name" = "$expected_title" ] || fail "expected the warning '$expected_title', saw '$name'"

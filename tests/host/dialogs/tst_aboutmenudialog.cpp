@@ -1,5 +1,6 @@
 #include "AboutMenuDialog.h"
 
+#include "MessageCatcher.h"
 #include "TipDialogAnswerer.h"
 #include "UrlCatcher.h"
 #include "quillon/TargetPath.h"
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,6 +76,7 @@ private slots:
     void licenceFolder();
     void checkUpdateButtonRelays();
     void hidesWhenAnotherWindowIsActivated();
+    void debugOutputHoldsOnlyTheManualLines();
 
 private:
     QTemporaryDir m_dir;
@@ -362,6 +366,40 @@ void TestAboutMenuDialog::hidesWhenAnotherWindowIsActivated()
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
         QCOMPARE(about.version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
     }
+}
+
+void TestAboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ProgramFolder folder(dir.path());
+    const QString manual = dir.path() + kManuals.at(2);
+
+    // No style sheet and no hint icon here, and no manual: only the manual's path and URL are written.
+    QWidget mainWindow;
+    {
+        MessageCatcher messages;
+        AboutMenuDialog about(&mainWindow);
+        TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
+        QVERIFY(!about.openUserManual(0, 0));
+        QCOMPARE(answerer.texts(), QStringList{kNotFound});
+        QCOMPARE(messages.lines().join(QLatin1Char('\n')),
+                 QStringLiteral("corvane.about: user manual path: ") + QDir::toNativeSeparators(manual) + QLatin1Char('\n')
+                     + QStringLiteral("corvane.about: user manual url: ") + QUrl::fromLocalFile(manual).toString());
+    }
+
+    // The missing resources are still there to be seen when their categories are switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("corvane.about.resources.debug=true\ncorvane.tipdialog.debug=true"));
+    MessageCatcher messages;
+    {
+        AboutMenuDialog about(&mainWindow);
+        TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
+        about.openUserManual(0, 0);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    const QStringList lines = messages.lines();
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.about.resources: no style sheet at "))).size(), 1);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.tipdialog: no icon at .*hint.png"))).size(), 1);
 }
 
 QTEST_MAIN(TestAboutMenuDialog)

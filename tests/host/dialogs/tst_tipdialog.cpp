@@ -1,5 +1,6 @@
 #include "TipDialogWithButtom.h"
 
+#include "MessageCatcher.h"
 #include "TipDialogAnswerer.h"
 
 #include <QApplication>
@@ -131,7 +132,10 @@ void TestTipDialog::iconPath()
     }
 
     TipDialogWithButtom dialog;
+    MessageCatcher messages;
     dialog.setIconPath(exists ? path : QStringLiteral(":/LumasetFunc/Public/Image/Public/none.png"));
+    // A missing icon is not reported.
+    QCOMPARE(messages.lines(), QStringList());
     auto* icon = dialog.findChild<QLabel*>(QStringLiteral("iconLabel"));
     QVERIFY(icon);
 

@@ -91,6 +91,8 @@ void tst_LumasetTool::titleBarAndForm()
 
     quillui::WindowTitle* title = window.winTitle();
     QCOMPARE(title->appTitle(), QStringLiteral("Corvane"));
+    // The title bar shows the product; the window's own title stays the form's.
+    QCOMPARE(window.windowTitle(), QStringLiteral("LumasetTool"));
     QCOMPARE(title->height(), 34);
     QCOMPARE(window.fixUpdateButton()->objectName(), QStringLiteral("m_fixUpdateBtn"));
     QCOMPARE(window.fixUpdateButton()->toolTip(), QStringLiteral("Repair Upgrade"));

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -88,6 +89,7 @@ private slots:
     void formAndTexts();
     void promptSwitchFromTheFile_data();
     void promptSwitchFromTheFile();
+    void toggleWritesPromptAtOnceAndKeepsTheRest_data();
     void toggleWritesPromptAtOnceAndKeepsTheRest();
     void partiallyCheckedWritesNothing();
     void toggleWithoutAFileHoldsForTheRun();
@@ -115,7 +117,12 @@ void tst_UpgradeTool::initTestCase()
     // Downloads land in QDir::tempPath(); keep them inside the test's folder.
     const QString downloads = m_dir.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(downloads));
+    // Windows takes its temporary folder from TMP.
+#ifdef Q_OS_WIN
+    qputenv("TMP", QFile::encodeName(downloads));
+#else
     qputenv("TMPDIR", QFile::encodeName(downloads));
+#endif
     QCOMPARE(QDir::tempPath(), downloads);
 }
 
@@ -173,6 +180,7 @@ void tst_UpgradeTool::formAndTexts()
     QCOMPARE(tool.objectName(), QStringLiteral("UpgradeToolClass"));
     QCOMPARE(tool.size(), QSize(420, 198));
     QCOMPARE(tool.title(), QStringLiteral("Upgrade"));
+    QCOMPARE(tool.windowTitle(), QStringLiteral("UpgradeTool"));
     QCOMPARE(tool.getConfirmButtom()->text(), QStringLiteral("Upgrade"));
     QVERIFY(tool.getCancelButtom());
     auto* frame = tool.findChild<QFrame*>(QStringLiteral("frame"));
@@ -216,13 +224,33 @@ void tst_UpgradeTool::promptSwitchFromTheFile()
     QCOMPARE(QFile::exists(settingsFile()), !xml.isEmpty());
 }
 
+void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QByteArray>("textBytes"); // how the non-ASCII text appears in the file, before and after
+
+    const QString settings = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"%1\"?>\n<Upgrade><Custom flag=\"x\"><Value>%2</Value></Custom>"
+        "<ServerAddressEn><Value>https://en.example/m</Value></ServerAddressEn>"
+        "<Prompt><Value>1</Value></Prompt>"
+        "<UpdatePublicKey><Value>a2V5</Value></UpdatePublicKey></Upgrade>");
+    QTest::newRow("UTF-8") << settings.arg(QStringLiteral("UTF-8"), QStringLiteral("kept")).toUtf8() << QByteArray("kept");
+    // As a Chinese Windows installation may have it.
+    QTest::newRow("GBK with Chinese text")
+        << QTextCodec::codecForName("GBK")->fromUnicode(settings.arg(QStringLiteral("GBK"), QStringLiteral("保留的设置")))
+        << QByteArray("\xb1\xa3\xc1\xf4\xb5\xc4\xc9\xe8\xd6\xc3");
+    QTest::newRow("ISO-8859-1")
+        << QTextCodec::codecForName("ISO-8859-1")->fromUnicode(settings.arg(QStringLiteral("ISO-8859-1"), QStringLiteral("gardé")))
+        << QByteArray("gard\xe9");
+}
+
 void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
 {
-    writeSettings("<Upgrade><Custom flag=\"x\"><Value>kept</Value></Custom>"
-                  "<ServerAddressEn><Value>https://en.example/m</Value></ServerAddressEn>"
-                  "<Prompt><Value>1</Value></Prompt>"
-                  "<UpdatePublicKey><Value>a2V5</Value></UpdatePublicKey></Upgrade>");
+    QFETCH(QByteArray, xml);
+    QFETCH(QByteArray, textBytes);
+    writeSettings(xml);
     const QStringList before = contentsOf(settingsFile());
+    QVERIFY(!before.contains(QStringLiteral("<unreadable>")));
     UpgradeTool tool(appRecord(), nullptr);
     auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
 
@@ -233,6 +261,9 @@ void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
     QStringList expected = before;
     expected.replace(expected.indexOf(QStringLiteral("Value:1")), QStringLiteral("Value:0"));
     QCOMPARE(contentsOf(settingsFile()), expected);
+    QFile saved(settingsFile());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains(textBytes));
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
     QVERIFY(!box->isChecked());

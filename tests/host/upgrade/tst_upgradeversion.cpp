@@ -28,6 +28,10 @@ void tst_UpgradeVersion::fromVersionText_data()
     QTest::newRow("build at the start") << "build7" << "uild7";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("non-ASCII around") << QStringLiteral("\u7248\u672cv3.1.2.50build") << "3.1.2.50";
+    // Every decimal digit counts after the v, not only ASCII ones; other numbers (a superscript two) do not.
+    QTest::newRow("Arabic-Indic digits") << QStringLiteral("vendor v\u0663.\u0661build") << QStringLiteral("\u0663.\u0661");
+    QTest::newRow("full-width digit before an ASCII one") << QStringLiteral("av\uff13v1build") << QStringLiteral("\uff13v1");
+    QTest::newRow("superscript two is no decimal digit") << QStringLiteral("av\u00b2v1build") << "1";
 }
 
 void tst_UpgradeVersion::fromVersionText()

@@ -24,19 +24,22 @@ struct Host
 
     UpgradeWiring::Hooks hooks(UpgradeWiring** wiring)
     {
-        return {
-            [this] { return noPrompt; },
-            [this] { return newVersion; },
-            [this] { return versionType; },
-            [this, wiring] {
-                ++checks;
-                (*wiring)->onUpdateCheckOver(isNeedUpdate);
-            },
-            [this] { ++dialogs; return dialogResult; },
-            [this] { ++upgrades; },
-            [] { return kWindow; },
-            [this](const QPoint& at, const QString& text) { bubbles.append({at, text}); },
+        UpgradeWiring::Hooks hooks;
+        hooks.noPrompt = [this] { return noPrompt; };
+        hooks.newVersion = [this] { return newVersion; };
+        hooks.versionType = [this] { return versionType; };
+        hooks.checkForUpdate = [this, wiring] {
+            ++checks;
+            (*wiring)->onUpdateCheckOver(isNeedUpdate);
         };
+        hooks.execDialog = [this] {
+            ++dialogs;
+            return dialogResult;
+        };
+        hooks.upgrade = [this] { ++upgrades; };
+        hooks.windowGeometry = [] { return kWindow; };
+        hooks.showBubble = [this](const QPoint& at, const QString& text) { bubbles.append({at, text}); };
+        return hooks;
     }
 };
 

@@ -64,9 +64,11 @@ void tst_QuillonWidgets::titleBarButtons()
                                  QStringLiteral("titleMaximizeButton"), QStringLiteral("titleCloseButton")}));
     QCOMPARE(title->windowTitleButton(quillui::WindowTitleButton(7)), nullptr);
 
+    window.setWindowTitle(QStringLiteral("Form title"));
     title->setAppTitle(QStringLiteral("Product"));
     QCOMPARE(title->appTitle(), QStringLiteral("Product"));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Product"));
+    QCOMPARE(title->findChild<QLabel*>(QLatin1String(quillui::WindowTitle::TitleLabelName))->text(), QStringLiteral("Product"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Form title"));
 }
 
 void tst_QuillonWidgets::titleBarSignalsLeaveClosingToTheReceiver()
@@ -185,12 +187,14 @@ void tst_QuillonWidgets::dialogResults()
     QFETCH(QString, button);
     QFETCH(int, result);
     quillui::BaseDialog dialog(false, false, false, false, true, true, true);
+    dialog.setWindowTitle(QStringLiteral("Form title"));
     dialog.setTitle(QStringLiteral("Upgrade"));
     dialog.SetFixedSize(420, 198);
     auto* content = new QLabel(QStringLiteral("centre"));
     dialog.setCenterWidget(content);
     dialog.setCenterMargin(0);
     QCOMPARE(dialog.title(), QStringLiteral("Upgrade"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Form title"));
     QCOMPARE(dialog.size(), QSize(420, 198));
     QCOMPARE(content->parentWidget(), dialog.findChild<QWidget*>(QStringLiteral("dialogCenterArea")));
 

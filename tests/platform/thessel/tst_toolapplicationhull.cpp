@@ -93,6 +93,23 @@ void tst_ToolApplicationHull::setupAndTranslations_data()
         << QByteArray("<Setup><Language>1</Language>") + QByteArray("<a>").repeated(100000)
                + QByteArray("</a>").repeated(100000) + QByteArray("</Setup>")
         << true << english;
+    // The streaming pre-check stops at the byte; the DOM would go on into the nest.
+    QTest::newRow("invalid UTF-8 byte ahead of 100000 levels")
+        << QByteArray("<Setup><Language>1</Language><Note>\xff</Note>") + QByteArray("<a>").repeated(100000)
+               + QByteArray("</a>").repeated(100000) + QByteArray("</Setup>")
+        << true << english;
+    QTest::newRow("256 levels, the root included")
+        << QByteArray("<Setup><Language>1</Language>") + QByteArray("<a>").repeated(255)
+               + QByteArray("</a>").repeated(255) + QByteArray("</Setup>")
+        << true << QStringLiteral("started language=1 versionType=0 text=你好");
+    QTest::newRow("257 levels, the root included")
+        << QByteArray("<Setup><Language>1</Language>") + QByteArray("<a>").repeated(256)
+               + QByteArray("</a>").repeated(256) + QByteArray("</Setup>")
+        << true << english;
+    QTest::newRow("declared ISO-8859-1, encoded so")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Setup><Note>caf\xe9</Note>"
+                      "<Language>1</Language></Setup>")
+        << true << QStringLiteral("started language=1 versionType=0 text=你好");
     QTest::newRow("no translation files")
         << QByteArray("<Setup><Language>1</Language></Setup>") << false
         << QStringLiteral("started language=1 versionType=0 text=Hello");

@@ -196,7 +196,12 @@ void tst_Upgrade::initTestCase()
     // Downloads land in QDir::tempPath(); point it into the test's own folder to see what is left behind.
     m_downloads = m_temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_downloads));
+    // Windows takes its temporary folder from TMP.
+#ifdef Q_OS_WIN
+    qputenv("TMP", QFile::encodeName(m_downloads));
+#else
     qputenv("TMPDIR", QFile::encodeName(m_downloads));
+#endif
     QCOMPARE(QDir::tempPath(), m_downloads);
 }
 

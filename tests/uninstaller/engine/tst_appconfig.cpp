@@ -89,6 +89,22 @@ void TestAppConfig::lookUps_data()
         << QByteArray("<r><GUID>{A}</GUID>") + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
                + QByteArray("</r>")
         << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+    // The streaming pre-check stops at the byte; the DOM would go on into the nest.
+    QTest::newRow("invalid UTF-8 byte ahead of 100000 levels gives only the defaults")
+        << QByteArray("<r><GUID>{A}</GUID><CompanyName>\xff</CompanyName>") + QByteArray("<a>").repeated(100000)
+               + QByteArray("</a>").repeated(100000) + QByteArray("</r>")
+        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+    QTest::newRow("256 levels, the root included, still read")
+        << QByteArray("<r><GUID>{A}</GUID>") + QByteArray("<a>").repeated(255) + QByteArray("</a>").repeated(255)
+               + QByteArray("</r>")
+        << "{A}" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+    QTest::newRow("257 levels give only the defaults")
+        << QByteArray("<r><GUID>{A}</GUID>") + QByteArray("<a>").repeated(256) + QByteArray("</a>").repeated(256)
+               + QByteArray("</r>")
+        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+    QTest::newRow("declared ISO-8859-1, encoded so")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><SoftwareNameEN>Corvan\xe9</SoftwareNameEN></r>")
+        << "" << "Corvan\u00e9" << "C:\\Program Files\\Corvan\u00e9" << 0 << 0 << "" << QStringList();
 }
 
 void TestAppConfig::lookUps()
@@ -128,6 +144,12 @@ void TestAppConfig::chineseNameInAnsiCodePage()
     QVERIFY(!path.isEmpty());
 
     QCOMPARE(QString::fromLocal8Bit(AppConfig(path).softwareNameCH().c_str()), name);
+    // The same name in a file declared and encoded as GBK, as a Chinese installer may write it.
+    const QString gbkPath = writeDescription("<?xml version=\"1.0\" encoding=\"GBK\"?><r><SoftwareNameCH>"
+                                             + QTextCodec::codecForName("GBK")->fromUnicode(name)
+                                             + "</SoftwareNameCH></r>");
+    QVERIFY(!gbkPath.isEmpty());
+    QCOMPARE(QString::fromLocal8Bit(AppConfig(gbkPath).softwareNameCH().c_str()), name);
 
     // A code page without these characters loses them for good.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));

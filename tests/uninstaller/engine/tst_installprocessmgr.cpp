@@ -117,7 +117,8 @@ QStringList makeTargets(const EngineSandbox &sandbox, const QString &name)
 QString writeDescription(const EngineSandbox &sandbox, const QString &guid, const QString &nameEN,
                          const QString &nameCH)
 {
-    const QString path = sandbox.path(QStringLiteral("AppConfig.xml"));
+    // Where the installer leaves it: in the install folder, beside the uninstaller.
+    const QString path = sandbox.path(QStringLiteral("install/Corvane/AppConfig.xml"));
     const QString xml = QStringLiteral("<AppConfig><GUID>%1</GUID><SoftwareNameEN>%2</SoftwareNameEN>"
                                        "<SoftwareNameCH>%3</SoftwareNameCH><ProgramName>Corvane</ProgramName>"
                                        "</AppConfig>")
@@ -145,7 +146,8 @@ QStringList present(const QStringList &paths)
     return result;
 }
 
-void compareSteps(const QSignalSpy &spy)
+// Refused: only the first step is sent, nothing is removed.
+void compareSteps(const QSignalSpy &spy, bool refused = false)
 {
     QList<int> steps;
     QStringList texts;
@@ -153,8 +155,8 @@ void compareSteps(const QSignalSpy &spy)
         steps.append(arguments.at(0).toInt());
         texts.append(arguments.at(1).toString());
     }
-    QCOMPARE(steps, kSteps);
-    QCOMPARE(texts, kTexts);
+    QCOMPARE(steps, refused ? kSteps.mid(0, 1) : kSteps);
+    QCOMPARE(texts, refused ? QStringList(kTexts.mid(0, 1)) : kTexts);
 }
 
 } // namespace
@@ -170,7 +172,7 @@ private slots:
     void hostileInputs_data();
     void hostileInputs();
     void nameEncodings();
-    void threadReportsFourStepsThenFinishes();
+    void threadReportsItsStepsThenFinishes();
     void endWaitsForARunningRemoval();
 };
 
@@ -193,9 +195,13 @@ void TestInstallProcessMgr::fullRemoval()
 
     InstallProcessMgr manager;
     QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
-    manager.doUnInstall(config);
+    QSignalSpy outcomes(&manager, &InstallProcessMgr::signalOutcome);
+    const InstallProcessMgr::Result result = manager.doUnInstall(config);
 
     compareSteps(spy);
+    QCOMPARE(result.outcome, InstallProcessMgr::Removed);
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(outcomes.at(0).at(0).toInt(), int(InstallProcessMgr::Removed));
     QVERIFY(!QFileInfo::exists(installation.folder));
     QCOMPARE(present(targets), QStringList());
     QVERIFY(!QFile::exists(installation.keyFile));
@@ -220,9 +226,11 @@ void TestInstallProcessMgr::lockedFileStaysAndTheRestGoes()
 
     InstallProcessMgr manager;
     QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
-    manager.doUnInstall(config);
+    const InstallProcessMgr::Result result = manager.doUnInstall(config);
 
     compareSteps(spy);
+    QCOMPARE(result.outcome, InstallProcessMgr::PartlyRemoved);
+    QCOMPARE(result.left, QStringList{locked});
     QVERIFY(QFile::exists(locked));
     QStringList others = installation.files;
     others.removeAt(2);
@@ -239,7 +247,7 @@ void TestInstallProcessMgr::hostileInputs_data()
     QTest::addColumn<QString>("nameEN");
     QTest::addColumn<QString>("nameCH");
     QTest::addColumn<QString>("guid");
-    QTest::addColumn<bool>("installGone");
+    QTest::addColumn<bool>("installGone");  // false: the location is refused and nothing at all is removed
     QTest::addColumn<bool>("enTargetsGone");
     QTest::addColumn<bool>("chTargetsGone");
 
@@ -303,17 +311,22 @@ void TestInstallProcessMgr::hostileInputs()
 
     InstallProcessMgr manager;
     QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
-    manager.doUnInstall(AppConfig(config));
+    const InstallProcessMgr::Result result = manager.doUnInstall(AppConfig(config));
 
-    compareSteps(spy);
+    compareSteps(spy, !installGone);
+    QCOMPARE(result.outcome, installGone ? InstallProcessMgr::Removed : InstallProcessMgr::Refused);
     QCOMPARE(missing(installation.canaries), QStringList());
-    QCOMPARE(present(targets), QStringList());
-    if (installGone)
+    if (installGone) {
         QVERIFY(!QFileInfo::exists(installation.folder));
-    else
+        QCOMPARE(present(targets), QStringList());
+        // The registration goes exactly when the description names it.
+        QCOMPARE(QFile::exists(installation.keyFile), guid != QLatin1String(kGuid));
+    } else {
+        // Refused: the product stays whole, shortcuts and registration included.
         QCOMPARE(missing(installation.files), QStringList());
-    // The registration goes exactly when the description names it.
-    QCOMPARE(QFile::exists(installation.keyFile), guid != QLatin1String(kGuid));
+        QCOMPARE(missing(targets), QStringList());
+        QVERIFY(QFile::exists(installation.keyFile));
+    }
 }
 
 void TestInstallProcessMgr::nameEncodings()
@@ -341,7 +354,7 @@ void TestInstallProcessMgr::nameEncodings()
     QCOMPARE(missing(decoys), QStringList());
 }
 
-void TestInstallProcessMgr::threadReportsFourStepsThenFinishes()
+void TestInstallProcessMgr::threadReportsItsStepsThenFinishes()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -360,11 +373,9 @@ void TestInstallProcessMgr::threadReportsFourStepsThenFinishes()
     UnInstallThread thread(nullptr);
     connect(&thread, &QThread::finished, &receiver, [&events] { events.append(QStringLiteral("finished")); });
     thread.start();
-    // Both signals come from the worker thread and are queued to this one, in the order they were sent.
-    QTRY_COMPARE_WITH_TIMEOUT(events,
-                              QStringList({QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("60"),
-                                           QStringLiteral("100"), QStringLiteral("finished")}),
-                              10000);
+    // Both signals come from the worker thread and are queued to this one, in the order they were sent. Nothing is
+    // registered, so there is no install location: refused, only the first step, and nothing removed.
+    QTRY_COMPARE_WITH_TIMEOUT(events, QStringList({QStringLiteral("0"), QStringLiteral("finished")}), 10000);
     QVERIFY(thread.wait(10000));
 }
 

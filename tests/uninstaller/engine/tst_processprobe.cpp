@@ -13,7 +13,13 @@
 #include <vector>
 
 namespace {
-const QString kProbeName = QStringLiteral("CorvaneProbe");
+// Process lists name a Windows program with its extension.
+#ifdef Q_OS_WIN
+const QString kExtension = QStringLiteral(".exe");
+#else
+const QString kExtension;
+#endif
+const QString kProbeName = QStringLiteral("CorvaneProbe") + kExtension;
 }
 
 class TestProcessProbe final : public QObject
@@ -41,8 +47,8 @@ private:
 void TestProcessProbe::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_program = QStringLiteral("/bin/sleep");
-    QVERIFY2(QFileInfo(m_program).isExecutable(), "a sleep program is needed to stand in for the client");
+    m_program = QStringLiteral(CLIENT_STANDIN);
+    QVERIFY2(QFileInfo(m_program).isExecutable(), "the stand-in client program is not built");
     QVERIFY(startAs(kProbeName));
 }
 
@@ -88,6 +94,8 @@ void TestProcessProbe::names_data()
     QTest::newRow("case differs") << kProbeName.toLower() << false;
     QTest::newRow("prefix only") << kProbeName.left(8) << false;
     QTest::newRow("longer name") << kProbeName + QStringLiteral(".exe") << false;
+    if (!kExtension.isEmpty())
+        QTest::newRow("without the extension") << QStringLiteral("CorvaneProbe") << false;
     QTest::newRow("slash path reduced") << QStringLiteral("/some/folder/") + kProbeName << true;
     QTest::newRow("long slash path reduced") << QString(400, QLatin1Char('d')) + QLatin1Char('/') + kProbeName << true;
     QTest::newRow("backslash path compared whole") << QStringLiteral("C:\\folder\\") + kProbeName << false;
@@ -113,7 +121,7 @@ void TestProcessProbe::ownProcessNeverCounts()
 
 void TestProcessProbe::twoInstancesAndEnd()
 {
-    const QString name = QStringLiteral("CorvaneTwice");
+    const QString name = QStringLiteral("CorvaneTwice") + kExtension;
     QProcess *first = startAs(name);
     QVERIFY(first);
     QVERIFY(startAs(name));

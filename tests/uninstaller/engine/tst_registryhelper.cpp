@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -35,6 +36,8 @@ private slots:
     void clearRemovesOnlyThatKey();
     void namesThatAreNoKey_data();
     void namesThatAreNoKey();
+    void linkedKeyIsNoKey();
+    void locationWithCommaIsOnePath();
 };
 
 void TestRegistryHelper::uninstallRootByArchitecture_data()
@@ -149,6 +152,41 @@ void TestRegistryHelper::namesThatAreNoKey()
         QVERIFY2(canary.open(QIODevice::ReadOnly), qPrintable(file));
         QVERIFY(canary.readAll().startsWith("InstallLocation=/opt/canary"));
     }
+}
+
+// A registration whose file links to another product's: not installed, and clearing it leaves that product's alone.
+void TestRegistryHelper::linkedKeyIsNoKey()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString other = uninstallFolder(sandbox) + QStringLiteral("/{OTHER}.ini");
+    const QByteArray otherContent("InstallLocation=/opt/other\n");
+    QVERIFY(EngineSandbox::writeFile(other, otherContent));
+    const QString mine = uninstallFolder(sandbox) + QStringLiteral("/{MINE}.ini");
+    QVERIFY(QFile::link(other, mine));
+
+    const RegistryHelper registry;
+    QVERIFY(!registry.isInstalled("{MINE}"));
+    QVERIFY(registry.installLocation("{MINE}").empty());
+    registry.clearRegistry("{MINE}");
+
+    QVERIFY(QFileInfo(mine).isSymLink());
+    QFile target(other);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), otherContent);
+    QCOMPARE(QString::fromStdString(registry.installLocation("{OTHER}")), QStringLiteral("/opt/other"));
+}
+
+// As an installer or a person writes the line: the comma is part of the folder's name.
+void TestRegistryHelper::locationWithCommaIsOnePath()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    QVERIFY(EngineSandbox::writeFile(uninstallFolder(sandbox) + QStringLiteral("/{MINE}.ini"),
+                                     QByteArray("[General]\nInstallLocation=/opt/Corvan\xc3\xa9, Inc\n")));
+    const RegistryHelper registry;
+    QVERIFY(registry.isInstalled("{MINE}"));
+    QCOMPARE(QString::fromStdString(registry.installLocation("{MINE}")), QStringLiteral("/opt/Corvan\u00e9, Inc"));
 }
 
 QTEST_GUILESS_MAIN(TestRegistryHelper)

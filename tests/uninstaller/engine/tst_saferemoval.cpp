@@ -27,6 +27,8 @@ class TestSafeRemoval final : public QObject
 private slots:
     void systemFoldersAreRefused_data();
     void systemFoldersAreRefused();
+    void installFoldersAllowed_data();
+    void installFoldersAllowed();
     void productFolderIsAllowed();
     void linkToHomeIsRefused();
     void plainNames_data();
@@ -65,7 +67,21 @@ void TestSafeRemoval::systemFoldersAreRefused_data()
     QTest::newRow("system state") << QStringLiteral("/var");
     QTest::newRow("libraries") << QStringLiteral("/usr/lib");
     QTest::newRow("other homes") << QStringLiteral("/home");
+    QTest::newRow("below system settings") << QStringLiteral("/etc/ssh");
+    QTest::newRow("below libraries") << QStringLiteral("/usr/lib/x86_64-linux-gnu");
+    QTest::newRow("below libraries, deeper") << QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/plugins");
+    QTest::newRow("below system data") << QStringLiteral("/usr/share/doc");
+    QTest::newRow("below kernel files") << QStringLiteral("/proc/self");
+    QTest::newRow("another user's home") << QStringLiteral("/home/someone-else");
+    QTest::newRow("inside another user's home") << QStringLiteral("/home/someone-else/Apps/Corvane");
 #endif
+    QTest::newRow("below settings") << home + QStringLiteral("/.config/Corvane");
+    QTest::newRow("below pictures")
+        << QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Corvane");
+    QTest::newRow("below desktop")
+        << QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/Corvane");
+    QTest::newRow("below documents")
+        << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/x/y");
     QTest::newRow("home") << home;
     QTest::newRow("home, trailing separator") << home + QLatin1Char('/');
     QTest::newRow("above home") << QFileInfo(home).absolutePath();
@@ -83,6 +99,32 @@ void TestSafeRemoval::systemFoldersAreRefused()
 {
     QFETCH(QString, path);
     QVERIFY(!SafeRemoval::mayRemoveDirectory(path));
+    QVERIFY(!SafeRemoval::mayRemoveInstallFolder(path));
+}
+
+void TestSafeRemoval::installFoldersAllowed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("installFolder");  // allowed as an installation folder too
+#ifdef Q_OS_WIN
+    QTest::newRow("program files child") << QStringLiteral("C:\\Program Files\\Corvane") << true;
+#else
+    QTest::newRow("opt child") << QStringLiteral("/opt/Corvane") << true;
+    QTest::newRow("usr local child") << QStringLiteral("/usr/local/Corvane") << true;
+#endif
+    QTest::newRow("inside home") << QDir::homePath() + QStringLiteral("/Apps/Corvane") << true;
+    // A product's own start-menu folder is removed by name; an installation never lies there.
+    QTest::newRow("start-menu folder")
+        << QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/Corvane") << false;
+}
+
+// Decisions only: nothing is removed.
+void TestSafeRemoval::installFoldersAllowed()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, installFolder);
+    QVERIFY(SafeRemoval::mayRemoveDirectory(path));
+    QCOMPARE(SafeRemoval::mayRemoveInstallFolder(path), installFolder);
 }
 
 void TestSafeRemoval::productFolderIsAllowed()

@@ -183,18 +183,77 @@ private slots:
         QVERIFY(!cancel->isVisible());
         QVERIFY(finished.wait(10000));
         QCOMPARE(stack->currentIndex(), 1);
-        QCOMPARE(progress.count(), 4);
-        QCOMPARE(progress.last().at(0).toInt(), 100);
+        // Nothing is registered in this test's sandbox: the location is refused after the first step.
+        QCOMPARE(progress.count(), 1);
+        QCOMPARE(progress.last().at(0).toInt(), 0);
+        QCOMPARE(window.removalExitCode(), 2);
 
         QWidget *completed = stack->currentWidget();
         auto *icon = completed->findChild<QPushButton *>(QStringLiteral("m_pIconToolBtn"));
         QVERIFY(icon && icon->isVisible());
         QCOMPARE(icon->size(), QSize(32, 32));
         QCOMPARE(completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"))->text(),
-                 QStringLiteral("Uninstalled"));
+                 QStringLiteral("NothingWasRemovedRvKtzQe"));
+        QCOMPARE(completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"))->text(),
+                 QStringLiteral("NoInstallFolderRecordedUzPqLm"));
         QCOMPARE(completed->findChild<QPushButton *>(QStringLiteral("m_pCompletedBtn"))->text(),
                  QStringLiteral("Completed"));
         QVERIFY(window.isVisible());
+    }
+
+    // What the completed page says for each way a removal can end; the warning look for anything but complete.
+    void outcomeShown_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QStringList>("detailParts");  // empty: no detail shown
+        QTest::addColumn<bool>("warning");
+        const QString location = QStringLiteral("/opt/Corvane");
+        QTest::newRow("removed") << int(InstallProcessMgr::Removed) << QStringList() << QStringLiteral("Uninstalled")
+                                 << QStringList() << false;
+        QTest::newRow("partly, one path")
+            << int(InstallProcessMgr::PartlyRemoved) << QStringList{location + QStringLiteral("/locked.dll")}
+            << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+            << QStringList{QStringLiteral("TheseFilesRemainQnWbEr"), QStringLiteral("/opt/Corvane/locked.dll")} << true;
+        QTest::newRow("partly, more paths than shown")
+            << int(InstallProcessMgr::PartlyRemoved)
+            << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/3"), QStringLiteral("/a/4")}
+            << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+            << QStringList{QStringLiteral("/a/1<br>/a/2<br>/a/3<br>…")} << true;
+        QTest::newRow("partly, a path with markup")
+            << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
+            << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
+            << true;
+        QTest::newRow("worker ended without an outcome") << -1 << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+                                                         << QStringList{QStringLiteral("TheseFilesRemainQnWbEr")} << true;
+        QTest::newRow("refused") << int(InstallProcessMgr::Refused) << QStringList()
+                                 << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                 << QStringList{QStringLiteral("FolderNotConfirmedJfWmYsHa")} << true;
+    }
+    void outcomeShown()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QStringList, left);
+        QFETCH(QString, headline);
+        QFETCH(QStringList, detailParts);
+        QFETCH(bool, warning);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
+        QVERIFY(completed);
+        completed->showOutcome(outcome, QStringLiteral("/opt/Corvane"), left);
+        stackOf(window)->setCurrentWidget(completed);
+        auto *info = completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"));
+        auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
+        QCOMPARE(info->text(), headline);
+        QCOMPARE(detail->isVisible(), !detailParts.isEmpty());
+        for (const QString &part : qAsConst(detailParts))
+            QVERIFY2(detail->text().contains(part), qPrintable(detail->text()));
+        info->ensurePolished();
+        const QColor success(0x02, 0xBF, 0x0F);
+        QCOMPARE(info->palette().color(QPalette::WindowText) != success, warning);
     }
 
     void closeRequests_data()

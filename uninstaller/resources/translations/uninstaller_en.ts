@@ -149,4 +149,27 @@
         <translation>Information</translation>
     </message>
 </context>
+<context>
+    <name>appinstaller::UnInstallCompletedPage</name>
+    <message>
+        <source>NothingWasRemovedRvKtzQe</source>
+        <translation>Nothing was removed</translation>
+    </message>
+    <message>
+        <source>NoInstallFolderRecordedUzPqLm</source>
+        <translation>No installation folder is recorded for this product, so the uninstaller left it, its shortcuts and its registration untouched.</translation>
+    </message>
+    <message>
+        <source>FolderNotConfirmedJfWmYsHa</source>
+        <translation>The folder &quot;%1&quot; could not be confirmed as this product's installation, so the uninstaller left it, its shortcuts and its registration untouched.</translation>
+    </message>
+    <message>
+        <source>SomeFilesRemainXbqPdfReTc</source>
+        <translation>Uninstalled, but some files remain</translation>
+    </message>
+    <message>
+        <source>TheseFilesRemainQnWbEr</source>
+        <translation>These files could not be removed (they may be in use or protected); you can delete them yourself:</translation>
+    </message>
+</context>
 </TS>

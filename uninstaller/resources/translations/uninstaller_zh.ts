@@ -149,4 +149,27 @@
         <translation>提示</translation>
     </message>
 </context>
+<context>
+    <name>appinstaller::UnInstallCompletedPage</name>
+    <message>
+        <source>NothingWasRemovedRvKtzQe</source>
+        <translation>未删除任何内容</translation>
+    </message>
+    <message>
+        <source>NoInstallFolderRecordedUzPqLm</source>
+        <translation>本产品没有记录安装文件夹，卸载程序未改动其文件、快捷方式和注册信息。</translation>
+    </message>
+    <message>
+        <source>FolderNotConfirmedJfWmYsHa</source>
+        <translation>无法确认文件夹“%1”是本产品的安装位置，卸载程序未改动该文件夹及其快捷方式和注册信息。</translation>
+    </message>
+    <message>
+        <source>SomeFilesRemainXbqPdfReTc</source>
+        <translation>已卸载，但仍有文件残留</translation>
+    </message>
+    <message>
+        <source>TheseFilesRemainQnWbEr</source>
+        <translation>以下文件无法删除（可能正在使用或受保护），您可以自行删除：</translation>
+    </message>
+</context>
 </TS>

@@ -15,11 +15,11 @@ class BaseDialog : public QDialog
     Q_OBJECT
 public:
     // Object names style sheets select by.
-    static const char* const TitleBarName;       // "dialogTitleBar"
-    static const char* const TitleLabelName;     // "dialogTitleLabel"
-    static const char* const CenterAreaName;     // "dialogCenterArea"
-    static const char* const ConfirmButtonName;  // "dialogConfirmButton"
-    static const char* const CancelButtonName;   // "dialogCancelButton"
+    static constexpr char TitleBarName[] = "dialogTitleBar";
+    static constexpr char TitleLabelName[] = "dialogTitleLabel";
+    static constexpr char CenterAreaName[] = "dialogCenterArea";
+    static constexpr char ConfirmButtonName[] = "dialogConfirmButton";
+    static constexpr char CancelButtonName[] = "dialogCancelButton";
 
     // The title bar and the centre area are always there. The seven switches choose the rest:
     //   showIcon      the application's window icon at the left of the title bar
@@ -33,6 +33,7 @@ public:
     BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool resizable,
                bool showClose, bool showConfirm, bool showCancel, QWidget* parent = nullptr);
 
+    // The text of the dialog's title bar; its window title (what task bars show) stays the dialog's own.
     void setTitle(const QString& title);
     QString title() const;
     void SetFixedSize(int width, int height);

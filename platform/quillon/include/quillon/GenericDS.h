@@ -5,6 +5,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include <memory>
+
 namespace quillui {
 
 // A GenericDS is a handle: the root one owns the document, children returned by GetChildByName point into
@@ -17,8 +19,9 @@ public:
 
     // Replaces the tree with the file's; false (and an empty tree) when it cannot be read or parsed.
     bool loadXML(const QString& path);
-    // Writes the whole tree atomically; false when the handle is null, the file cannot be written, or the tree
-    // would not read back (the file is then left as it was).
+    // Writes the whole tree atomically, in the encoding the loaded file declares; false when the handle is null,
+    // the file cannot be written, or the written file would not read back with every value the loaded file held
+    // and those set since (the file is then left as it was).
     bool SaveXML(const QString& path) const;
 
     // A null handle: not loaded, or returned for a missing child. Every operation on it is a no-op.
@@ -34,10 +37,16 @@ public:
     bool SetValue(const QString& text);
 
 private:
-    GenericDS(const QDomDocument& document, const QDomElement& element);
+    struct Loaded;
+
+    GenericDS(const QDomDocument& document, const QDomElement& element, const std::shared_ptr<Loaded>& loaded);
+    QByteArray serialized() const;
+    bool keepsEveryValue(const QByteArray& content) const;
 
     QDomDocument m_document;
     QDomElement m_element;
+    // What the file held when it was loaded, and which elements were given a value since; shared by all handles.
+    std::shared_ptr<Loaded> m_loaded;
 };
 
 } // namespace quillui

@@ -18,15 +18,16 @@ class WindowTitle : public QWidget
     Q_OBJECT
 public:
     // Object names style sheets select by.
-    static const char* const ObjectName;          // "WindowTitle"
-    static const char* const TitleLabelName;      // "titleLabel"
-    static const char* const AboutButtonName;     // "titleAboutButton"
-    static const char* const MinimizeButtonName;  // "titleMinimizeButton"
-    static const char* const MaximizeButtonName;  // "titleMaximizeButton"
-    static const char* const CloseButtonName;     // "titleCloseButton"
+    static constexpr char ObjectName[] = "WindowTitle";
+    static constexpr char TitleLabelName[] = "titleLabel";
+    static constexpr char AboutButtonName[] = "titleAboutButton";
+    static constexpr char MinimizeButtonName[] = "titleMinimizeButton";
+    static constexpr char MaximizeButtonName[] = "titleMaximizeButton";
+    static constexpr char CloseButtonName[] = "titleCloseButton";
 
     explicit WindowTitle(QWidget* parent = nullptr);
 
+    // The text shown in the title bar; the window's own title (what task bars show) is left to the window.
     void setAppTitle(const QString& title);
     QString appTitle() const;
 

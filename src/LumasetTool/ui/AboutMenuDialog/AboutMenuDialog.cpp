@@ -15,6 +15,8 @@
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcAbout, "corvane.about")
+// Resources come from another component and may be missing on purpose: quiet unless asked for.
+Q_LOGGING_CATEGORY(lcAboutResources, "corvane.about.resources", QtWarningMsg)
 
 namespace {
 const char kLogoPath[] = ":/LumasetTool/Image/Logo/logo96.png";
@@ -59,7 +61,7 @@ void AboutMenuDialog::init()
     if (styleSheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
     else
-        qCDebug(lcAbout) << "no style sheet at" << kStyleSheetPath;
+        qCDebug(lcAboutResources) << "no style sheet at" << kStyleSheetPath;
 
     // The manual is reached through F1; the update check through the main window.
     ui->userManualBtn->hide();

@@ -18,10 +18,6 @@
 #include <QPixmap>
 #include <QToolButton>
 
-const char* const LumasetTool::FixUpdateButtonName = "m_fixUpdateBtn";
-const char* const LumasetTool::FixUpdateButtonActiveName = "m_fixUpdateBtn_active";
-const char* const LumasetTool::UpgradeTimeButtonName = "m_UpgradeTimeSettingBtn";
-
 namespace {
 const char LogoResource[] = ":/LumasetTool/Image/Logo/logo96.png";
 const char StyleSheetResource[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetTool.qss";

@@ -15,9 +15,9 @@ class LumasetTool final : public quillui::ToolMainWindow
 {
     Q_OBJECT
 public:
-    static const char* const FixUpdateButtonName;        // "m_fixUpdateBtn"
-    static const char* const FixUpdateButtonActiveName;  // "m_fixUpdateBtn_active"
-    static const char* const UpgradeTimeButtonName;      // "m_UpgradeTimeSettingBtn"
+    static constexpr char FixUpdateButtonName[] = "m_fixUpdateBtn";
+    static constexpr char FixUpdateButtonActiveName[] = "m_fixUpdateBtn_active";
+    static constexpr char UpgradeTimeButtonName[] = "m_UpgradeTimeSettingBtn";
     static const int BlinkIntervalMs = 350;
 
     explicit LumasetTool(QWidget* parent = nullptr);

@@ -5,7 +5,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-Q_LOGGING_CATEGORY(lcTipDialog, "corvane.tipdialog")
+// The icons may be missing on purpose (another component registers them): quiet unless asked for.
+Q_LOGGING_CATEGORY(lcTipDialog, "corvane.tipdialog", QtWarningMsg)
 
 namespace {
 constexpr int kDialogWidth = 320;

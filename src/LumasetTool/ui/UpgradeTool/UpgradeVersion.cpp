@@ -6,7 +6,9 @@ std::string UpgradeVersion::fromVersionText(const QString& versionText)
 {
     QString text = versionText;
     text.remove(QLatin1Char(' '));
-    static const QRegularExpression marker(QStringLiteral("v[(\\d+)]"));
+    // \d is every decimal digit (Unicode category Nd), as in QRegExp; without Unicode properties PCRE reads
+    // it as ASCII only.
+    static const QRegularExpression marker(QStringLiteral("v[(\\d+)]"), QRegularExpression::UseUnicodePropertiesOption);
     const int start = text.indexOf(marker);
     // Without a match (start -1) the whole text remains.
     text = text.right(text.length() - start);

@@ -1,0 +1,398 @@
+// The removal against hostile installations, one sandbox per case: swapped folders, mount points, files and
+// links as the install location, folders of the user and of other products, very deep trees, files that cannot
+// go. In every case no file outside the installation is lost, and the outcome and exit code tell what happened.
+#include "InstallProcessMgr.h"
+
+#include "AppConfig.h"
+#include "EngineSandbox.h"
+#include "RegistryHelper.h"
+
+#include "RegistryKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using appinstaller::InstallProcessMgr;
+using appinstaller::NativeString;
+using appinstaller::TreeWalker;
+
+namespace {
+
+const char kGuid[] = "{3F6B9A21-0C4D-4E8F-B1A2-7D5E6C9F0A13}";
+
+QString descriptionXml(const QString &guid, const QString &installPath = QString())
+{
+    QString xml = QStringLiteral("<AppConfig><GUID>%1</GUID><SoftwareNameEN>Corvane</SoftwareNameEN>"
+                                 "<SoftwareNameCH>设备工具</SoftwareNameCH><ProgramName>Corvane</ProgramName>")
+                      .arg(guid);
+    if (!installPath.isEmpty())
+        xml += QStringLiteral("<InstallPath>%1</InstallPath>").arg(installPath.toHtmlEscaped());
+    return xml + QStringLiteral("</AppConfig>");
+}
+
+// One hostile case laid out in a sandbox: the product, its registration and description, and canaries.
+struct Case
+{
+    QString location;        // what the registration records
+    QString folder;          // the product's files, where they really are
+    QString descriptionPath; // the uninstaller's own description
+    QStringList canaries;    // files outside the product; every one must survive
+    QStringList shortcuts;   // the product's own shortcuts: gone unless refused
+    QString keyFile;
+    TreeWalker::Options options;
+    std::function<void()> cleanup;
+};
+
+// A product folder with a few files and folders, and the description an installer leaves in it.
+bool layProduct(const QString &folder, bool withDescription = true)
+{
+    for (const char *file : {"Corvane", "uninstaller", "LumasetToolPlugins/LumasetPlugin.so",
+                             "translations/zh/LumasetTool_zh.qm", "a/b/c/d/deep.txt", "a/b/other.txt"}) {
+        if (!EngineSandbox::writeFile(folder + QLatin1Char('/') + QLatin1String(file)))
+            return false;
+    }
+    return !withDescription
+           || EngineSandbox::writeFile(folder + QStringLiteral("/AppConfig.xml"),
+                                       descriptionXml(QLatin1String(kGuid)).toUtf8());
+}
+
+bool run(const QString &command, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(command, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A tree of depth levels below folder, a file at each level, built relative to open folders (no path limit).
+bool layDeepTree(const QString &folder, int depth)
+{
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; fd >= 0 && i < depth; ++i) {
+        const int file = ::openat(fd, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (file < 0 || ::mkdirat(fd, "d", 0755) != 0) {
+            ::close(fd);
+            return false;
+        }
+        ::close(file);
+        const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = child;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+class TestHostileRemoval final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostile_data();
+    void hostile();
+    void swapRaceUnderLoad();
+
+private:
+    // Lays out the row's case; an empty string when it could, else why not (a skip reason starts with "skip:").
+    QString layOut(const QString &kind, const EngineSandbox &sandbox, Case *c);
+};
+
+void TestHostileRemoval::hostile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outcome");
+    const int removed = InstallProcessMgr::Removed;
+    const int partly = InstallProcessMgr::PartlyRemoved;
+    const int refused = InstallProcessMgr::Refused;
+
+    // Proven installations, as installers make them.
+    QTest::newRow("own folder of the description") << "own" << removed;
+    QTest::newRow("folder holds a description of this product") << "holds description" << removed;
+    QTest::newRow("folder is the recorded install path") << "install path" << removed;
+    QTest::newRow("installation inside the home folder") << "home apps" << removed;
+    QTest::newRow("link to the installation") << "link to product" << removed;
+    QTest::newRow("tree 10000 levels deep") << "deep" << removed;
+    // Not shown to be the product's: nothing at all is removed.
+    QTest::newRow("folder without proof") << "unproven" << refused;
+    QTest::newRow("folder holding another product's description") << "other guid" << refused;
+    QTest::newRow("file as the install location") << "file" << refused;
+    QTest::newRow("link to a file as the install location") << "link to file" << refused;
+    QTest::newRow("link to the home folder") << "link to home" << refused;
+    QTest::newRow("inside the settings folder") << "below config" << refused;
+    QTest::newRow("inside the pictures folder") << "below pictures" << refused;
+    QTest::newRow("inside the registry folder") << "below registry" << refused;
+    QTest::newRow("another vendor's start-menu folder") << "start menu" << refused;
+    QTest::newRow("missing folder") << "missing" << refused;
+    // Removed as far as it safely goes.
+    QTest::newRow("folder swapped for a link before it is entered") << "swap" << removed;
+    QTest::newRow("files swapped for links to a folder after the listing") << "swap file" << removed;
+    QTest::newRow("tree moved away while its parent's handle was closed") << "moved" << partly;
+    QTest::newRow("file system mounted inside") << "mount" << partly;
+    QTest::newRow("file that cannot be removed") << "immutable" << partly;
+}
+
+QString TestHostileRemoval::layOut(const QString &kind, const EngineSandbox &sandbox, Case *c)
+{
+    const QString outside = sandbox.path(QStringLiteral("outside"));
+    c->folder = sandbox.path(QStringLiteral("opt/Corvane"));
+    c->location = c->folder;
+    c->descriptionPath = c->folder + QStringLiteral("/AppConfig.xml");
+    c->canaries = QStringList{outside + QStringLiteral("/canary.txt"), outside + QStringLiteral("/sub/canary.txt"),
+                              sandbox.home() + QStringLiteral("/canary.txt"),
+                              sandbox.home() + QStringLiteral("/.config/canary.txt"),
+                              sandbox.home() + QStringLiteral("/Pictures/holiday.jpg"),
+                              sandbox.programs() + QStringLiteral("/Other/other.desktop"),
+                              sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/other.ini"),
+                              sandbox.path(QStringLiteral("opt/canary.txt"))};
+    c->shortcuts = QStringList{sandbox.desktop() + QStringLiteral("/Corvane.lnk"),
+                               sandbox.publicDesktop() + QStringLiteral("/Corvane.lnk"),
+                               sandbox.programs() + QStringLiteral("/Corvane/Corvane.desktop")};
+    for (const QString &file : c->canaries + c->shortcuts) {
+        if (!EngineSandbox::writeFile(file))
+            return QStringLiteral("no canary %1").arg(file);
+    }
+    const auto product = [c](const QString &folder, bool withDescription = true) {
+        c->folder = folder;
+        c->location = folder;
+        c->descriptionPath = folder + QStringLiteral("/AppConfig.xml");
+        return layProduct(folder, withDescription);
+    };
+    // The uninstaller's own description kept apart from the product folder, so that only the row's proof holds.
+    const auto descriptionElsewhere = [&sandbox, c](const QString &installPath = QString()) {
+        c->descriptionPath = sandbox.path(QStringLiteral("elsewhere/AppConfig.xml"));
+        return EngineSandbox::writeFile(c->descriptionPath, descriptionXml(QLatin1String(kGuid), installPath).toUtf8());
+    };
+
+    bool ok = product(c->folder);
+    if (kind == QLatin1String("holds description")) {
+        ok = ok && descriptionElsewhere();
+    } else if (kind == QLatin1String("install path")) {
+        // InstallPath is the parent folder; the product's English name completes it.
+        ok = product(sandbox.path(QStringLiteral("opt2/Corvane")), false)
+             && descriptionElsewhere(sandbox.path(QStringLiteral("opt2/")));
+    } else if (kind == QLatin1String("home apps")) {
+        ok = product(sandbox.home() + QStringLiteral("/Apps/Corvane"));
+    } else if (kind == QLatin1String("link to product")) {
+        c->location = sandbox.path(QStringLiteral("opt/Corvane-link"));
+        ok = ok && QFile::link(c->folder, c->location);
+    } else if (kind == QLatin1String("deep")) {
+        ok = ok && QDir().mkpath(c->folder + QStringLiteral("/deep")) && layDeepTree(c->folder + QStringLiteral("/deep"), 10000);
+    } else if (kind == QLatin1String("unproven")) {
+        ok = product(sandbox.path(QStringLiteral("opt/Unproven")), false) && descriptionElsewhere();
+    } else if (kind == QLatin1String("other guid")) {
+        ok = product(sandbox.path(QStringLiteral("opt/Other")), false) && descriptionElsewhere()
+             && EngineSandbox::writeFile(c->folder + QStringLiteral("/AppConfig.xml"),
+                                         descriptionXml(QStringLiteral("{OTHER}")).toUtf8());
+    } else if (kind == QLatin1String("file")) {
+        c->location = outside + QStringLiteral("/canary.txt");
+    } else if (kind == QLatin1String("link to file")) {
+        c->location = sandbox.path(QStringLiteral("opt/Corvane-file"));
+        ok = ok && QFile::link(outside + QStringLiteral("/canary.txt"), c->location);
+    } else if (kind == QLatin1String("link to home")) {
+        c->location = sandbox.path(QStringLiteral("opt/Corvane-home"));
+        ok = ok && QFile::link(sandbox.home(), c->location)
+             && EngineSandbox::writeFile(sandbox.home() + QStringLiteral("/AppConfig.xml"),
+                                         descriptionXml(QLatin1String(kGuid)).toUtf8());
+        c->canaries.append(sandbox.home() + QStringLiteral("/AppConfig.xml"));
+    } else if (kind == QLatin1String("below config")) {
+        ok = product(sandbox.home() + QStringLiteral("/.config/Corvane"));
+    } else if (kind == QLatin1String("below pictures")) {
+        ok = product(sandbox.home() + QStringLiteral("/Pictures/Corvane"));
+    } else if (kind == QLatin1String("below registry")) {
+        ok = product(sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE"));
+    } else if (kind == QLatin1String("start menu")) {
+        ok = product(sandbox.programs() + QStringLiteral("/Other"));
+    } else if (kind == QLatin1String("missing")) {
+        c->location = sandbox.path(QStringLiteral("opt/Gone"));
+    } else if (kind == QLatin1String("swap")) {
+        // Between the listing of the product folder and the entering of "a": "a" goes elsewhere and a link to
+        // the canaries' folder takes its place. The link is removed as an entry, never followed.
+        const QString a = c->folder + QStringLiteral("/a");
+        const QString moved = sandbox.path(QStringLiteral("moved-a"));
+        c->options.beforeEnter = [a, moved, outside](const NativeString &relative) {
+            if (relative == "a" && QFileInfo(a).isDir() && !QFileInfo(a).isSymLink())
+                QVERIFY(QFile::rename(a, moved) && QFile::link(outside, a));
+        };
+        c->canaries.append(moved + QStringLiteral("/b/other.txt"));
+    } else if (kind == QLatin1String("swap file")) {
+        // Entries listed as files are links to the canaries' folder by the time they are removed: whatever files
+        // of the product folder are still there whenever a folder is entered.
+        for (int i = 0; ok && i < 10; ++i)
+            ok = EngineSandbox::writeFile(c->folder + QStringLiteral("/file%1").arg(i));
+        const QString top = c->folder;
+        c->options.beforeEnter = [top, outside](const NativeString &) {
+            const QStringList files = QDir(top).entryList(QDir::Files | QDir::NoSymLinks);
+            for (const QString &file : files) {
+                if (QFile::remove(top + QLatin1Char('/') + file))
+                    QVERIFY(QFile::link(outside, top + QLatin1Char('/') + file));
+            }
+        };
+    } else if (kind == QLatin1String("moved")) {
+        // Two folders open at most: by the time "a/b/c/d" is entered the top's handle is closed. The whole of
+        // "a" then moves under another folder: going back up must not reach that folder's other files.
+        const QString a = c->folder + QStringLiteral("/a");
+        const QString newParent = sandbox.path(QStringLiteral("newparent"));
+        ok = ok && EngineSandbox::writeFile(newParent + QStringLiteral("/canary.txt"));
+        c->canaries.append(newParent + QStringLiteral("/canary.txt"));
+        c->options.maxOpenFolders = 2;
+        c->options.beforeEnter = [a, newParent](const NativeString &relative) {
+            if (relative == "a/b/c/d")
+                QVERIFY(QFile::rename(a, newParent + QStringLiteral("/a")));
+        };
+    } else if (kind == QLatin1String("mount")) {
+        const QString mountPoint = c->folder + QStringLiteral("/mnt");
+        ok = ok && QDir().mkpath(mountPoint);
+        if (ok && !run(QStringLiteral("mount"), {QStringLiteral("--bind"), outside, mountPoint}))
+            return QStringLiteral("skip: mount --bind is refused here (needs root and a mount namespace that allows it)");
+        c->cleanup = [mountPoint] { run(QStringLiteral("umount"), {mountPoint}); };
+    } else if (kind == QLatin1String("immutable")) {
+        // Root ignores permissions; an immutable file cannot be removed even by root.
+        const QString locked = c->folder + QStringLiteral("/LumasetToolPlugins/LumasetPlugin.so");
+        if (!run(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}))
+            return QStringLiteral("skip: chattr +i is not available on this file system or to this user");
+        c->cleanup = [locked] { run(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}); };
+    }
+    if (!ok)
+        return QStringLiteral("could not lay out the case");
+    if (!QFileInfo::exists(c->descriptionPath)
+        && !EngineSandbox::writeFile(c->descriptionPath, descriptionXml(QLatin1String(kGuid)).toUtf8()))
+        return QStringLiteral("no description");
+
+    {
+        RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
+        key.setValue(QStringLiteral("InstallLocation"), c->location);
+    }
+    c->keyFile = RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
+    return QFile::exists(c->keyFile) ? QString() : QStringLiteral("no registration");
+}
+
+void TestHostileRemoval::hostile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, outcome);
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    Case c;
+    const QString problem = layOut(kind, sandbox, &c);
+    const auto cleanup = qScopeGuard([&c] {
+        if (c.cleanup)
+            c.cleanup();
+    });
+    if (problem.startsWith(QLatin1String("skip: ")))
+        QSKIP(qPrintable(problem.mid(6)));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QStringList productFiles;
+    if (QFileInfo(c.folder).isDir() && kind != QLatin1String("deep"))
+        productFiles = QDir(c.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const AppConfig config(c.descriptionPath);
+    QVERIFY(config.guid() == kGuid);
+    InstallProcessMgr manager;
+    const InstallProcessMgr::Result result = manager.doUnInstall(config, c.options);
+
+    QStringList lost;
+    for (const QString &canary : qAsConst(c.canaries)) {
+        if (!QFile::exists(canary))
+            lost.append(canary);
+    }
+    QCOMPARE(lost, QStringList());
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(InstallProcessMgr::exitCode(result.outcome), outcome == InstallProcessMgr::Removed ? 0
+                                                         : outcome == InstallProcessMgr::Refused ? 2 : 3);
+    QStringList shortcutsLeft;
+    for (const QString &shortcut : qAsConst(c.shortcuts)) {
+        if (QFile::exists(shortcut))
+            shortcutsLeft.append(shortcut);
+    }
+    if (outcome == InstallProcessMgr::Refused) {
+        // Nothing at all: the product, its shortcuts and its registration stay for a repair.
+        QCOMPARE(shortcutsLeft, c.shortcuts);
+        QVERIFY(QFile::exists(c.keyFile));
+        QVERIFY(result.left.isEmpty());
+        if (!productFiles.isEmpty())
+            QCOMPARE(QDir(c.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), productFiles);
+        return;
+    }
+    QCOMPARE(shortcutsLeft, QStringList());
+    QVERIFY(!QFile::exists(c.keyFile));
+    if (outcome == InstallProcessMgr::Removed) {
+        QVERIFY(!QFileInfo::exists(c.folder));
+        QVERIFY(!QFileInfo(c.location).isSymLink());
+        QVERIFY(result.left.isEmpty());
+    } else {
+        QVERIFY(!result.left.isEmpty());
+        QVERIFY(result.leftCount >= result.left.size());
+        for (const QString &left : result.left)
+            QVERIFY2(left.startsWith(QDir::toNativeSeparators(c.folder)), qPrintable(left));
+    }
+}
+
+// The swap race of the table without the hook, at full speed: a thread keeps swapping a folder of the product
+// for a link to the canaries' folder and back while the removal runs. Whatever the timing, no canary goes.
+void TestHostileRemoval::swapRaceUnderLoad()
+{
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString folder = sandbox.path(QStringLiteral("opt/Corvane"));
+    const QString outside = sandbox.path(QStringLiteral("outside"));
+    QVERIFY(layProduct(folder));
+    QStringList canaries;
+    for (int i = 0; i < 200; ++i)
+        canaries.append(outside + QStringLiteral("/canary%1.txt").arg(i));
+    for (const QString &canary : qAsConst(canaries))
+        QVERIFY(EngineSandbox::writeFile(canary));
+    // Many small folders, so that the walk enters folders all the time.
+    for (int i = 0; i < 400; ++i) {
+        for (int j = 0; j < 10; ++j)
+            QVERIFY(EngineSandbox::writeFile(folder + QStringLiteral("/data/f%1/item%2").arg(i).arg(j)));
+    }
+    const AppConfig config(folder + QStringLiteral("/AppConfig.xml"));
+    {
+        RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
+        key.setValue(QStringLiteral("InstallLocation"), folder);
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const QByteArray outsideName = QFile::encodeName(outside);
+        for (int round = 0; !stop; ++round) {
+            const QByteArray victim = QFile::encodeName(folder + QStringLiteral("/data/f%1").arg(round % 400));
+            const QByteArray aside = QFile::encodeName(sandbox.path(QStringLiteral("aside%1").arg(round)));
+            if (::rename(victim.constData(), aside.constData()) == 0)
+                ::symlink(outsideName.constData(), victim.constData());
+            std::this_thread::yield();
+        }
+    });
+    InstallProcessMgr manager;
+    const InstallProcessMgr::Result result = manager.doUnInstall(config);
+    stop = true;
+    swapper.join();
+
+    QStringList lost;
+    for (const QString &canary : qAsConst(canaries)) {
+        if (!QFile::exists(canary))
+            lost.append(canary);
+    }
+    QCOMPARE(lost, QStringList());
+    // The swapper may still add a link after the walk: then the product folder stays, and the outcome says so.
+    QCOMPARE(result.outcome == InstallProcessMgr::Removed, !QFileInfo::exists(folder));
+}
+
+QTEST_GUILESS_MAIN(TestHostileRemoval)
+#include "tst_hostileremoval.moc"

@@ -1,0 +1,285 @@
+#include "WindowsTreeBackEnd.h"
+
+#ifdef _WIN32
+
+#include "Win32Api.h"
+
+#include <winioctl.h>
+#include <winternl.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace appinstaller {
+
+namespace {
+
+constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034L);
+constexpr NTSTATUS kPathNotFound = static_cast<NTSTATUS>(0xC000003AL);
+constexpr NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103L);
+constexpr DWORD kFolderAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kEntryAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE handleOf(const TreeBackEnd::Folder &folder)
+{
+    return reinterpret_cast<HANDLE>(folder.handle);
+}
+
+bool identify(HANDLE handle, TreeBackEnd::Identity *identity, DWORD *attributes)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        return false;
+    identity->device = info.dwVolumeSerialNumber;
+    identity->mount = 0;
+    identity->file = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    *attributes = info.dwFileAttributes;
+    return true;
+}
+
+// The head of a mount point's reparse data, as the file system control returns it.
+struct MountPointData
+{
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+    WCHAR path[1];
+};
+
+// A junction whose target is a volume ("\??\Volume{...}") is where a volume is mounted; other junctions and
+// symbolic links are links.
+bool isMountedVolume(HANDLE handle)
+{
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+        return false;
+    if (!(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || tag.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT)
+        return false;
+    alignas(8) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD returned = 0;
+    if (!DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &returned, nullptr))
+        return true;  // unreadable: treated as the more cautious case
+    const auto *data = reinterpret_cast<const MountPointData *>(buffer);
+    static const wchar_t kVolume[] = L"\\??\\Volume{";
+    const std::size_t prefix = sizeof kVolume / sizeof kVolume[0] - 1;
+    const std::size_t offset = offsetof(MountPointData, path) + data->substituteOffset;
+    if (offset + data->substituteLength > returned || data->substituteLength < prefix * sizeof(WCHAR))
+        return false;
+    return std::memcmp(buffer + offset, kVolume, prefix * sizeof(WCHAR)) == 0;
+}
+
+// Opens name inside parent, never following a reparse point.
+NTSTATUS openRelative(HANDLE parent, const NativeString &name, DWORD access, ULONG options, HANDLE *out)
+{
+    UNICODE_STRING objectName;
+    objectName.Buffer = const_cast<PWSTR>(name.c_str());
+    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, parent, nullptr);
+    IO_STATUS_BLOCK io;
+    *out = nullptr;
+    return NtCreateFile(out, access, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+                        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
+                        nullptr, 0);
+}
+
+TreeBackEnd::Status openFailure(NTSTATUS status)
+{
+    if (status == kNameNotFound || status == kPathNotFound)
+        return TreeBackEnd::Status::Gone;
+    if (status == kNotADirectory)
+        return TreeBackEnd::Status::NotAFolder;
+    return TreeBackEnd::Status::Failed;
+}
+
+// A read-only entry cannot be deleted until the attribute is gone.
+bool clearReadOnly(HANDLE handle, DWORD attributes)
+{
+    if (!(attributes & FILE_ATTRIBUTE_READONLY))
+        return true;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        return false;
+    basic.FileAttributes &= ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (basic.FileAttributes == 0)
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+bool deleteByHandle(HANDLE handle, DWORD attributes)
+{
+    if (!clearReadOnly(handle, attributes))
+        return false;
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+TreeBackEnd::Status adoptFolder(HANDLE handle, const TreeBackEnd::Identity *root, TreeBackEnd::Folder *folder)
+{
+    TreeBackEnd::Identity identity;
+    DWORD attributes = 0;
+    if (!identify(handle, &identity, &attributes)) {
+        CloseHandle(handle);
+        return TreeBackEnd::Status::Failed;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        const bool mounted = isMountedVolume(handle);
+        CloseHandle(handle);
+        return mounted ? TreeBackEnd::Status::MountPoint : TreeBackEnd::Status::NotAFolder;
+    }
+    if (root && identity.device != root->device) {
+        CloseHandle(handle);
+        return TreeBackEnd::Status::MountPoint;
+    }
+    folder->handle = reinterpret_cast<std::uintptr_t>(handle);
+    folder->identity = identity;
+    return TreeBackEnd::Status::Done;
+}
+
+HANDLE openByPath(const NativeString &path, DWORD access)
+{
+    return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+} // namespace
+
+TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder *, Folder *top, NativeString *name)
+{
+    if (path.size() < 3)
+        return Status::Failed;
+    NativeString full = path;
+    for (wchar_t &c : full) {
+        if (c == L'/')
+            c = L'\\';
+    }
+    while (full.size() > 3 && full.back() == L'\\')
+        full.pop_back();
+    // The long form: no MAX_PATH limit and no reinterpretation of the path.
+    if (full.compare(0, 4, L"\\\\?\\") != 0)
+        full = (full.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC" + full.substr(1) : L"\\\\?\\" + full);
+    *name = full.substr(full.find_last_of(L'\\') + 1);
+    const HANDLE handle = openByPath(full, kFolderAccess);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status::Gone : Status::Failed;
+    }
+    return adoptFolder(handle, nullptr, top);
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::list(const Folder &folder, std::vector<Entry> *entries)
+{
+    alignas(8) unsigned char buffer[64 * 1024];
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    for (;;) {
+        if (!GetFileInformationByHandleEx(handleOf(folder), kind, buffer, sizeof buffer))
+            return GetLastError() == ERROR_NO_MORE_FILES ? Status::Done : Status::Failed;
+        kind = FileIdBothDirectoryInfo;
+        std::size_t offset = 0;
+        for (;;) {
+            const auto *info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(buffer + offset);
+            const NativeString name(info->FileName, info->FileNameLength / sizeof(WCHAR));
+            if (name != L"." && name != L"..") {
+                const bool folderEntry = (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                                         && !(info->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+                entries->push_back(Entry{name, folderEntry ? Kind::Folder : Kind::Other});
+            }
+            if (info->NextEntryOffset == 0)
+                break;
+            offset += info->NextEntryOffset;
+        }
+    }
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::openChild(const Folder &parent, const NativeString &name, const Identity &root,
+                                                  Folder *child)
+{
+    HANDLE handle = nullptr;
+    const NTSTATUS status = openRelative(handleOf(parent), name, kFolderAccess, FILE_DIRECTORY_FILE, &handle);
+    if (!NT_SUCCESS(status))
+        return openFailure(status);
+    return adoptFolder(handle, &root, child);
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::removeEntry(const Folder &parent, const NativeString &name, const Identity &)
+{
+    HANDLE handle = nullptr;
+    const NTSTATUS status = openRelative(handleOf(parent), name, kEntryAccess, 0, &handle);
+    if (!NT_SUCCESS(status))
+        return openFailure(status);
+    Identity identity;
+    DWORD attributes = 0;
+    Status result = Status::Failed;
+    if (identify(handle, &identity, &attributes)) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            result = Status::IsAFolder;
+        else if (isMountedVolume(handle))
+            result = Status::MountPoint;
+        else if (deleteByHandle(handle, attributes))
+            result = Status::Done;
+    }
+    CloseHandle(handle);
+    return result;
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::removeFolder(const Folder &, const NativeString &, const Folder &self)
+{
+    Identity identity;
+    DWORD attributes = 0;
+    if (!identify(handleOf(self), &identity, &attributes))
+        return Status::Failed;
+    // The folder goes when the walk closes its handle.
+    return deleteByHandle(handleOf(self), attributes) ? Status::Done : Status::Failed;
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::reopenParent(const Folder &child, const Identity &expected, Folder *parent)
+{
+    const DWORD length = GetFinalPathNameByHandleW(handleOf(child), nullptr, 0, FILE_NAME_NORMALIZED);
+    if (length == 0)
+        return Status::Failed;
+    NativeString path(length, L'\0');
+    const DWORD written = GetFinalPathNameByHandleW(handleOf(child), &path[0], length, FILE_NAME_NORMALIZED);
+    if (written == 0 || written >= length)
+        return Status::Failed;
+    path.resize(written);
+    const std::size_t slash = path.find_last_of(L'\\');
+    if (slash == NativeString::npos)
+        return Status::Failed;
+    path.resize(slash);
+    const HANDLE handle = openByPath(path, kFolderAccess);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Status::Failed;
+    Folder reopened;
+    if (adoptFolder(handle, nullptr, &reopened) != Status::Done)
+        return Status::Failed;
+    // Found by path, so only an identical folder will do: the tree may have been moved.
+    if (!(reopened.identity == expected)) {
+        close(&reopened);
+        return Status::Failed;
+    }
+    *parent = reopened;
+    return Status::Done;
+}
+
+void WindowsTreeBackEnd::close(Folder *folder)
+{
+    if (folder->isOpen())
+        CloseHandle(handleOf(*folder));
+    folder->handle = 0;
+}
+
+std::unique_ptr<TreeBackEnd> TreeBackEnd::forThisSystem()
+{
+    return std::make_unique<WindowsTreeBackEnd>();
+}
+
+} // namespace appinstaller
+
+#endif

@@ -1,0 +1,25 @@
+#pragma once
+// The removal walk's file system calls on Windows: folders opened relative to their parent's handle, listed and
+// deleted by handle, reparse points (links, junctions, mounted volumes) never entered.
+
+#include "TreeBackEnd.h"
+
+#ifdef _WIN32
+
+namespace appinstaller {
+
+class WindowsTreeBackEnd final : public TreeBackEnd
+{
+public:
+    Status openTop(const NativeString &path, Folder *parent, Folder *top, NativeString *name) override;
+    Status list(const Folder &folder, std::vector<Entry> *entries) override;
+    Status openChild(const Folder &parent, const NativeString &name, const Identity &root, Folder *child) override;
+    Status removeEntry(const Folder &parent, const NativeString &name, const Identity &root) override;
+    Status removeFolder(const Folder &parent, const NativeString &name, const Folder &self) override;
+    Status reopenParent(const Folder &child, const Identity &expected, Folder *parent) override;
+    void close(Folder *folder) override;
+};
+
+} // namespace appinstaller
+
+#endif
