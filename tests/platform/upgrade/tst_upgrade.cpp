@@ -441,6 +441,9 @@ void tst_Upgrade::hostileServer_data()
     // 512 MiB of zeros in about 3.3 MB, announced by its compressed length, which is under no cap here.
     LoopbackHttpServer::Response bomb = ok(LoopbackHttpServer::gzipOfZeros(qint64(512) << 20));
     bomb.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+    LoopbackHttpServer::Response identity = ok(good);
+    identity.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("identity")});
+    QTest::newRow("encoding named identity") << withManifest(identity) << true << QString();
     QTest::newRow("gzip bomb") << withManifest(bomb) << false << QStringLiteral("content encoding \"gzip\" refused");
 
     LoopbackHttpServer::Response partial = ok(good);
