@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test, in three passes:
+# Installs what is missing, builds, and runs every test, in four passes:
 #   1. the normal build (BUILD_DIR, default build/): every CTest test;
 #   2. the sanitizer build (BUILD_DIR-asan: ASan, LSan, UBSan): the same tests, whole-program runs included,
 #      any sanitizer report failing the run;
-#   3. the short fuzz pass (BUILD_DIR-fuzz, clang): each fuzz target for FUZZ_RUNS runs (default 20000).
+#   3. the short fuzz pass (BUILD_DIR-fuzz, clang): each fuzz target for FUZZ_RUNS runs (default 20000);
+#   4. the Windows pass (BUILD_DIR-windows, mingw-w64): the tests built for 64-bit Windows, run under wine; the
+#      Windows toolkit (Qt and OpenSSL from Debian's sources) is built once into a cache outside the tree.
+#      "windows32" is the same for the 32-bit build (BUILD_DIR-windows-i686); not in the default passes.
 # CORVANE_JOBS caps parallel build and test jobs (default: every core).
-# CORVANE_TEST_PASSES picks passes, e.g. CORVANE_TEST_PASSES=normal for a quick check; default: all three.
+# CORVANE_TEST_PASSES picks passes, e.g. CORVANE_TEST_PASSES=normal for a quick check; default: the four above.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" test
 build_dir=${BUILD_DIR:-$here/build}
-passes=",${CORVANE_TEST_PASSES:-normal,asan,fuzz},"
+passes=",${CORVANE_TEST_PASSES:-normal,asan,fuzz,windows},"
 jobs=${CORVANE_JOBS:-$(nproc)}
 
 pass_start() { echo "== test.sh: $1"; SECONDS=0; }
@@ -38,3 +41,13 @@ if [[ $passes == *,fuzz,* ]]; then
     BUILD_DIR=$build_dir-fuzz bash "$here/fuzz/run.sh" "${FUZZ_RUNS:-20000}"
     pass_end "short fuzz pass"
 fi
+
+for arch in x86_64 i686; do
+    pass=windows
+    [ "$arch" = i686 ] && pass=windows32
+    if [[ $passes == *,$pass,* ]]; then
+        pass_start "Windows ($arch) build in $build_dir-windows, tests under wine"
+        BUILD_DIR=$build_dir CORVANE_JOBS=$jobs bash "$here/scripts/windows/test.sh" "$arch"
+        pass_end "Windows ($arch) pass"
+    fi
+done

@@ -13,8 +13,28 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-windows-pass.XXXXXX")
 export WINEPREFIX=$work/prefix
 cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"; }
 trap cleanup EXIT
-"$here/scripts/windows/wine-prefix.sh" "$WINEPREFIX" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1
+# The offscreen platform of a Windows Qt reads its fonts from one folder; the Linux tests' fonts go there, so
+# that text measures the same on both.
+mkdir -p "$work/fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$work/fonts/"
+"$here/scripts/windows/wine-prefix.sh" "$WINEPREFIX" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1 \
+    "QT_QPA_FONTDIR=Z:${work//\//\\}\\fonts"
 export HOME=$WINEPREFIX.home
 # One wine server for all the tests, not one started and stopped for each.
+wineserver -w
 wineserver -p
-bash "$here/tests/e2e/lib/x11-session.sh" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+# Not yet run on Windows, each for the reason given:
+pending=(
+    # Their sandboxes are set up the Linux way (registry folders of the emulation, XDG desktop and start menu).
+    tst_registryhelper tst_installprocessmgr
+    # The single-instance lock is looked for under XDG_RUNTIME_DIR.
+    tst_toolapplicationhull
+    # The link rows make links with QFile::link, a .lnk shortcut on Windows.
+    tst_saferemoval
+)
+exclude="^($(IFS='|'; echo "${pending[*]}"))\$"
+# wine's own services start with the first program of a session and would hold CTest's output open.
+bash "$here/tests/e2e/lib/x11-session.sh" bash -c '
+    "$1" "" cmd /c exit >/dev/null 2>&1
+    ctest --test-dir "$2" --output-on-failure -j "$3" -E "$4"' _ \
+    "$here/scripts/windows/wine-run.sh" "$build_dir" "$jobs" "$exclude"

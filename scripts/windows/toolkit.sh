@@ -8,8 +8,9 @@
 set -euo pipefail
 arch=${1:-x86_64}
 case "$arch" in
-    x86_64) ssl_target=mingw64 ;;
-    i686) ssl_target=mingw ;;
+    x86_64) ssl_target=mingw64; ssl_options=() ;;
+    # The 32-bit assembler sources use ELF relocations that PE cannot hold.
+    i686) ssl_target=mingw; ssl_options=(no-asm) ;;
     *) echo "usage: $0 [x86_64|i686]" >&2; exit 2 ;;
 esac
 triple=$arch-w64-mingw32
@@ -125,11 +126,11 @@ say "libcrypto"
 (
     cd "$ssl_src" &&
     ./Configure "$ssl_target" --cross-compile-prefix="$triple-" --prefix="$stage" --libdir=lib \
-        shared no-tests >"$work/openssl-configure.log" 2>&1 &&
+        shared no-tests "${ssl_options[@]+"${ssl_options[@]}"}" >"$work/openssl-configure.log" 2>&1 &&
     make -j"$jobs" build_libs >"$work/openssl-build.log" 2>&1 &&
     make install_dev install_runtime_libs >"$work/openssl-install.log" 2>&1 &&
     cp LICENSE.txt "$stage/licenses/OpenSSL-LICENSE.txt"
-) || { say "libcrypto failed:"; tail -30 "$work"/openssl-*.log >&2; exit 1; }
+) || { say "libcrypto failed:"; tail -n 30 "$work"/openssl-*.log >&2; exit 1; }
 
 say "qtbase"
 # mingw names these import libraries in lower case; a case-sensitive file system does not find the others.
@@ -146,7 +147,7 @@ mkdir -p qtbase-build
         -no-sql-db2 -no-sql-oci -no-sql-tds -no-sql-sqlite2 >"$work/qtbase-configure.log" 2>&1 &&
     make -j"$jobs" >"$work/qtbase-build.log" 2>&1 &&
     make install >"$work/qtbase-install.log" 2>&1
-) || { say "qtbase failed:"; tail -40 "$work"/qtbase-*.log >&2; exit 1; }
+) || { say "qtbase failed:"; tail -n 40 "$work"/qtbase-*.log >&2; exit 1; }
 cp "$qtbase_src"/LICENSE.LGPL* "$qtbase_src"/LICENSE.GPL* "$stage/licenses/" 2>/dev/null || true
 
 say "qtsvg"
@@ -156,7 +157,7 @@ mkdir -p qtsvg-build
     "$stage/bin/qmake" "../$qtsvg_src/qtsvg.pro" >"$work/qtsvg-configure.log" 2>&1 &&
     make -j"$jobs" >"$work/qtsvg-build.log" 2>&1 &&
     make install >"$work/qtsvg-install.log" 2>&1
-) || { say "qtsvg failed:"; tail -40 "$work"/qtsvg-*.log >&2; exit 1; }
+) || { say "qtsvg failed:"; tail -n 40 "$work"/qtsvg-*.log >&2; exit 1; }
 
 for f in bin/Qt5Core.dll bin/Qt5Svg.dll plugins/platforms/qwindows.dll lib/libcrypto.dll.a include/openssl/evp.h; do
     [ -e "$stage/$f" ] || { say "the toolkit lacks $f"; exit 1; }

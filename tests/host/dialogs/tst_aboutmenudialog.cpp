@@ -198,7 +198,10 @@ void TestAboutMenuDialog::userManualNotFound_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("nothing there") << QStringLiteral("none");
+    // Windows' file names ignore case: there the lower-case file is the manual.
+#ifndef Q_OS_WIN
     QTest::newRow("lower-case .pdf") << QStringLiteral("lower-case");
+#endif
     QTest::newRow("a folder of that name") << QStringLiteral("folder");
 }
 

@@ -172,7 +172,12 @@ void TestAppConfig::shippedSampleIsComplete()
     QVERIFY(!config.legalCopyright().empty());
     QVERIFY(!config.settingFile().empty());
     QVERIFY(!config.softwareNameCH().empty());
+    // As the process list names the client: with its extension on Windows.
+#ifdef Q_OS_WIN
+    QCOMPARE(QString::fromStdString(config.programName()), QStringLiteral("Corvane.exe"));
+#else
     QCOMPARE(QString::fromStdString(config.programName()), QStringLiteral("Corvane"));
+#endif
     QCOMPARE(QString::fromStdString(config.softwareNameEN()), QStringLiteral("Corvane"));
     QCOMPARE(QString::fromStdString(config.installPath()), QStringLiteral("C:\\Program Files\\Corvane"));
     QCOMPARE(config.components().size(), 3);
