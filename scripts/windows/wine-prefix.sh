@@ -12,9 +12,15 @@ flock 9
 if [ ! -f "$prefix/.corvane-ready" ]; then
     home=$prefix.home
     mkdir -p "$home"
-    HOME=$home WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" \
-        DISPLAY= wineboot -i >/dev/null 2>&1
+    # A WINEPATH of the caller's (the toolkit's DLL folders) during wineboot leaves a prefix in which no program
+    # loads kernel32.dll; the prefix is made with wine's own search path only.
+    env -u WINEPATH HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" DISPLAY= wineboot -i >/dev/null 2>&1
     HOME=$home WINEPREFIX=$prefix wineserver -w
+    if ! env -u WINEPATH HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1; then
+        echo "wine-prefix: wine runs no program in the new prefix $prefix" >&2
+        exit 1
+    fi
     touch "$prefix/.corvane-ready"
 fi
 for kv in "$@"; do
