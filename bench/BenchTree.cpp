@@ -44,19 +44,19 @@ std::uint32_t mix(std::uint32_t index)
     return h ^ (h >> 16);
 }
 
-// Documentation pages, images and libraries: 40 % under 1 KiB, 40 % 1-16 KiB, 18 % 16-128 KiB, 2 % up to 512 KiB.
+// Documentation pages, images and libraries: 45 % under 1 KiB, 44 % 1-16 KiB, 10 % 16-64 KiB, 1 % up to 512 KiB.
 int installedFileSize(std::uint32_t index)
 {
     const std::uint32_t h = mix(index);
     const std::uint32_t bucket = h % 100;
     const std::uint32_t spread = h >> 8;
-    if (bucket < 40)
+    if (bucket < 45)
         return static_cast<int>(spread % 1024);
-    if (bucket < 80)
+    if (bucket < 89)
         return 1024 + static_cast<int>(spread % (15 * 1024));
-    if (bucket < 98)
-        return 16 * 1024 + static_cast<int>(spread % (112 * 1024));
-    return 128 * 1024 + static_cast<int>(spread % (384 * 1024));
+    if (bucket < 99)
+        return 16 * 1024 + static_cast<int>(spread % (48 * 1024));
+    return 64 * 1024 + static_cast<int>(spread % (448 * 1024));
 }
 
 bool writeFile(const QByteArray &path, const QByteArray &content, int size)
@@ -106,7 +106,7 @@ qint64 BenchTree::create(const QString &root, int files, int folders)
 
 qint64 BenchTree::createInstallationShaped(const QString &root, int folders, int *files)
 {
-    constexpr int kMaxDepth = 6;
+    constexpr int kMaxDepth = 8;
     const QByteArray rootPath = QFile::encodeName(root);
     if (folders < 1 || !makeFolder(rootPath))
         return -1;
