@@ -19,6 +19,8 @@
 #                   product's): confirmed, the completed page says nothing was removed, exit 2, the sandbox unchanged
 #   partly          a file of the installation cannot be removed (chattr +i): confirmed, the rest goes, shortcuts and
 #                   registration too, exit 3 (skipped where chattr is refused)
+#   x-lost-while-removing  the X connection is cut while the removal runs (Qt then ends the process): no crash
+#                   (no abort, no fault), and the removal is finished before the process ends
 # CORVANE_E2E_SHOTS=DIR saves a screenshot of the completed page as DIR/<case>.png.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
@@ -37,6 +39,7 @@ trap '[ -n "$host_pid" ] && { kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/
 extra=0
 [ "$case_name" = confirm ] && extra=50000
 [ "$case_name" = close-while-removing ] && extra=200000
+[ "$case_name" = x-lost-while-removing ] && extra=200000
 TRY_EXTRA_FILES=$extra TRY_PROGRAM_NAME=$client BUILD_DIR=$(dirname "$CORVANE_BIN_DIR") bash "$repo/scripts/try-uninstaller.sh" --layout "$SANDBOX" \
     || fail "could not lay out the sandbox installation"
 
@@ -220,6 +223,21 @@ case "$case_name" in
             done
             [ -e "$SANDBOX/Program Files/Keep.txt" ] || fail "a canary was removed"
         fi
+        ;;
+    x-lost-while-removing)
+        [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
+        key "$w" Return
+        main=$(wait_window_named "Corvane Uninstaller" 30) || fail "the main window did not appear"
+        [ -e "$registration" ] || fail "the removal had ended before the connection could be cut"
+        # XKillClient: the server closes the uninstaller's connection, as when the session or the X server ends.
+        xdotool windowkill "$main" || fail "could not cut the connection"
+        wait_exit "$pid" 120
+        note "exit code after the lost connection: $EXIT_CODE"
+        [ "$EXIT_CODE" -lt 128 ] || fail "the process died of signal $((EXIT_CODE - 128))"
+        for gone in "$install_dir" "$registration"; do
+            [ -e "$gone" ] && fail "the removal was cut short: still there: $gone"
+        done
+        [ -e "$SANDBOX/Program Files/Keep.txt" ] || fail "a canary was removed"
         ;;
     *) fail "unknown case $case_name" ;;
 esac
