@@ -9,6 +9,10 @@ arch=${1:-x86_64}
 tk=$("$here/scripts/windows/toolkit.sh" "$arch" | tail -1)
 build_dir=${BUILD_DIR:-$here/build}-windows
 [ "$arch" = x86_64 ] || build_dir+=-$arch
+# Paths found in an earlier toolkit must not outlive it.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -qxF "CORVANE_WINTK:PATH=$tk" "$build_dir/CMakeCache.txt"; then
+    rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+fi
 cmake -S "$here" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$here/scripts/windows/toolchain.cmake" \
     -DCORVANE_WINTK="$tk" -DCORVANE_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
     -DCORVANE_BUILD_BENCH=OFF "$@" >/dev/null

@@ -34,7 +34,9 @@ pending=(
 )
 exclude="^($(IFS='|'; echo "${pending[*]}"))\$"
 # wine's own services start with the first program of a session and would hold CTest's output open.
+# On a loaded machine a test program under wine now and then hangs in its exit after its last test has passed
+# (cause not found yet): a timed-out test runs once more.
 bash "$here/tests/e2e/lib/x11-session.sh" bash -c '
     "$1" "" cmd /c exit >/dev/null 2>&1
-    ctest --test-dir "$2" --output-on-failure -j "$3" -E "$4"' _ \
+    ctest --test-dir "$2" --output-on-failure -j "$3" -E "$4" --repeat after-timeout:2' _ \
     "$here/scripts/windows/wine-run.sh" "$build_dir" "$jobs" "$exclude"

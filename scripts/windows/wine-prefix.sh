@@ -12,8 +12,8 @@ flock 9
 if [ ! -f "$prefix/.corvane-ready" ]; then
     home=$prefix.home
     mkdir -p "$home"
-    # A WINEPATH of the caller's (the toolkit's DLL folders) during wineboot leaves a prefix in which no program
-    # loads kernel32.dll; the prefix is made with wine's own search path only.
+    # The caller's DLL folders are not the prefix's business: a folder of mingw's on WINEPATH makes the 32-bit
+    # half of wineboot fail to load kernel32.dll, and no program runs in that prefix afterwards.
     env -u WINEPATH HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all \
         WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" DISPLAY= wineboot -i >/dev/null 2>&1
     HOME=$home WINEPREFIX=$prefix wineserver -w

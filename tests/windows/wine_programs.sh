@@ -2,7 +2,8 @@
 # Whole-program runs of the Windows build under wine, in a wine prefix of the test's own whose home lies inside
 # the sandbox (so the prefix's Desktop is never the real one). Run inside an X session (x11-session.sh).
 # Usage: wine_programs.sh <bin folder of the Windows build> <case>
-#   host                  Corvane.exe from bin/ with LumasetPlugin.dll: the frameless 1280 x 800 window "Corvane";
+#   host                  Corvane.exe from bin/ with LumasetPlugin.dll: the frameless 1280 x 800 window "LumasetTool"
+#                         (its title bar shows "Corvane");
 #                         Alt+F4 asks the exit question, Return ends it with 0
 #   uninstaller-refuses   a prepared installation under the prefix's Program Files while its Corvane.exe runs:
 #                         the uninstaller warns, Return ends it with -1, nothing changes
@@ -43,12 +44,12 @@ host_check() {
     local pid=$!
     pids+=("$pid")
     local w
-    w=$(window_named Corvane 90) || { cat "$SANDBOX/host.log" >&2; fail "the host showed no window"; }
+    w=$(window_named LumasetTool 90) || { cat "$SANDBOX/host.log" >&2; fail "the host showed no window"; }
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$w")"
     [ "${WIDTH}x$HEIGHT" = "1280x800" ] || fail "window is ${WIDTH}x$HEIGHT, not 1280x800"
     shot wine-host
-    note "host: window 'Corvane' ${WIDTH}x$HEIGHT at $X,$Y"
+    note "host: window 'LumasetTool' ${WIDTH}x$HEIGHT at $X,$Y"
     key "$w" alt+F4
     local q
     q=$(window_named TipDialogWithButtom 30) || fail "Alt+F4 showed no exit question"
@@ -136,7 +137,7 @@ uninstaller_refuses() {
     wine_run "$install/Corvane.exe" >"$SANDBOX/host.log" 2>&1 &
     local host=$!
     pids+=("$host")
-    window_named Corvane 90 >/dev/null || fail "the installed host showed no window"
+    window_named LumasetTool 90 >/dev/null || fail "the installed host showed no window"
     local before
     before=$(snapshot)
     start_uninstaller Warning wine-uninstaller-host-running
@@ -170,7 +171,6 @@ uninstaller_confirm() {
         sleep 0.5
     done
     wait_exit "$pid" 60
-    [ "$EXIT_CODE" -eq 0 ] || { cat "$SANDBOX/uninstaller.log" >&2; fail "exit code $EXIT_CODE, expected 0"; }
     wineserver -w
 
     for gone in "$desktop/$NAME_EN.lnk" "$public/$NAME_EN.lnk" "$programs/$NAME_EN"; do
@@ -205,6 +205,7 @@ uninstaller_confirm() {
     [ -z "$lost" ] || fail "canaries lost or changed: $lost"
     echo "$before" | grep -q 'Keep.txt' || fail "the canaries were not laid out"
     note "uninstaller: removed the installation, shortcuts, start-menu folders and registration; 0 canaries lost"
+    # Then the uninstaller says so: "partly removed" (3), not "removed" (0).
     if [ ${#left[@]} -gt 0 ]; then
         note "left in the installation folder (files a running program cannot delete on Windows): ${left[*]}"
         local f
@@ -214,6 +215,9 @@ uninstaller_confirm() {
                 *) fail "left behind, and not the uninstaller's own: $f" ;;
             esac
         done
+        [ "$EXIT_CODE" -eq 3 ] || fail "exit code $EXIT_CODE with files left, expected 3 (partly removed)"
+    else
+        [ "$EXIT_CODE" -eq 0 ] || { cat "$SANDBOX/uninstaller.log" >&2; fail "exit code $EXIT_CODE, expected 0"; }
     fi
 }
 

@@ -261,9 +261,12 @@ void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
     QStringList expected = before;
     expected.replace(expected.indexOf(QStringLiteral("Value:1")), QStringLiteral("Value:0"));
     QCOMPARE(contentsOf(settingsFile()), expected);
-    QFile saved(settingsFile());
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QVERIFY(saved.readAll().contains(textBytes));
+    {
+        // Closed before the next save: Windows replaces no file that is open.
+        QFile saved(settingsFile());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains(textBytes));
+    }
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
     QVERIFY(!box->isChecked());
