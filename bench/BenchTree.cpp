@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QPair>
 #include <QStringList>
 
 #include <algorithm>
@@ -35,6 +36,39 @@ bool makeFolder(const QByteArray &path)
     return ::mkdir(path.constData(), 0755) == 0;
 }
 
+std::uint32_t mix(std::uint32_t index)
+{
+    std::uint32_t h = index * 2654435761u + 0x9E3779B9u;
+    h ^= h >> 13;
+    h *= 0x85EBCA6Bu;
+    return h ^ (h >> 16);
+}
+
+// Documentation pages, images and libraries: 45 % under 1 KiB, 44 % 1-16 KiB, 10 % 16-64 KiB, 1 % up to 512 KiB.
+int installedFileSize(std::uint32_t index)
+{
+    const std::uint32_t h = mix(index);
+    const std::uint32_t bucket = h % 100;
+    const std::uint32_t spread = h >> 8;
+    if (bucket < 45)
+        return static_cast<int>(spread % 1024);
+    if (bucket < 89)
+        return 1024 + static_cast<int>(spread % (15 * 1024));
+    if (bucket < 99)
+        return 16 * 1024 + static_cast<int>(spread % (48 * 1024));
+    return 64 * 1024 + static_cast<int>(spread % (448 * 1024));
+}
+
+bool writeFile(const QByteArray &path, const QByteArray &content, int size)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = size == 0 || ::write(fd, content.constData(), static_cast<size_t>(size)) == size;
+    ::close(fd);
+    return written;
+}
+
 } // namespace
 
 qint64 BenchTree::create(const QString &root, int files, int folders)
@@ -62,15 +96,66 @@ qint64 BenchTree::create(const QString &root, int files, int folders)
     for (int i = 0; i < files; ++i) {
         const QByteArray path =
             folderPaths.at(i % folderPaths.size()) + "/file" + QByteArray::number(i) + (i % 3 ? ".dat" : ".qm");
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return -1;
         const int size = fileSize(static_cast<std::uint32_t>(i));
-        const bool written = size == 0 || ::write(fd, content.constData(), static_cast<size_t>(size)) == size;
-        ::close(fd);
-        if (!written)
+        if (!writeFile(path, content, size))
             return -1;
         total += size;
     }
     return total;
+}
+
+qint64 BenchTree::createInstallationShaped(const QString &root, int folders, int *files)
+{
+    constexpr int kMaxDepth = 8;
+    const QByteArray rootPath = QFile::encodeName(root);
+    if (folders < 1 || !makeFolder(rootPath))
+        return -1;
+    // Breadth first: each folder gets one to five subfolders until the count is reached.
+    QList<QPair<QByteArray, int>> queue{{rootPath, 0}};
+    int made = 1;
+    for (int i = 0; i < queue.size() && made < folders; ++i) {
+        const int children = 1 + static_cast<int>(mix(static_cast<std::uint32_t>(i)) % 5);
+        for (int c = 0; c < children && made < folders && queue.at(i).second < kMaxDepth; ++c, ++made) {
+            const QByteArray child = queue.at(i).first + "/module" + QByteArray::number(made);
+            if (!makeFolder(child))
+                return -1;
+            queue.append({child, queue.at(i).second + 1});
+        }
+    }
+    const QByteArray content(512 * 1024, 'x');
+    qint64 total = 0;
+    int index = 0;
+    for (int f = 0; f < queue.size(); ++f) {
+        const int count = static_cast<int>(mix(static_cast<std::uint32_t>(f) + 7777u) % 9);
+        for (int k = 0; k < count; ++k, ++index) {
+            const int size = installedFileSize(static_cast<std::uint32_t>(index));
+            const QByteArray path = queue.at(f).first + "/page" + QByteArray::number(index) + (k % 4 ? ".html" : ".png");
+            if (!writeFile(path, content, size))
+                return -1;
+            total += size;
+        }
+    }
+    *files = index;
+    return total;
+}
+
+bool BenchTree::createDeep(const QString &root, int depth)
+{
+    const QByteArray rootPath = QFile::encodeName(root);
+    if (!makeFolder(rootPath))
+        return false;
+    int fd = ::open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; fd >= 0 && i < depth; ++i) {
+        const int file = ::openat(fd, "file.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const bool ok = file >= 0 && ::write(file, "x", 1) == 1 && ::mkdirat(fd, "level", 0755) == 0;
+        if (file >= 0)
+            ::close(file);
+        const int child = ok ? ::openat(fd, "level", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(fd);
+        fd = child;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }

@@ -1,4 +1,5 @@
-// Removal of a generated installation tree by the uninstaller's directory step, against rm -rf on the same tree.
+// Removal of generated trees by the uninstaller's directory step, against rm -rf on the same tree: the flat
+// 100,000-file tree, a tree shaped like an installed toolkit with its documentation, and a 10,000-level chain.
 #include "BenchStats.h"
 #include "BenchTree.h"
 #include "ChildRun.h"
@@ -12,6 +13,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 
@@ -46,7 +50,7 @@ bool removeWithEngine(const QString &tree, const QTemporaryDir &sandbox, double 
     QElapsedTimer timer;
     timer.start();
     // The worker's directory step: the guard, then the removal.
-    const bool removed = appinstaller::SafeRemoval::mayRemoveDirectory(tree) && appinstaller::SafeRemoval::removeTree(tree);
+    const bool removed = appinstaller::SafeRemoval::mayRemoveInstallFolder(tree) && appinstaller::SafeRemoval::removeTree(tree);
     *seconds = timer.nsecsElapsed() / 1e9;
     return removed && !QFileInfo::exists(tree);
 }
@@ -60,23 +64,26 @@ bool removeWithRm(const QString &tree, const QTemporaryDir &sandbox, double *sec
     return run.exitCode == 0 && !QFileInfo::exists(tree);
 }
 
+// Lays out one tree at the path given; the bytes written, or -1.
+using LayOut = std::function<qint64(const QString &)>;
+
 // Median of `runs` rounds (made even, so that each order counts as often); each round removes two identical
 // fresh trees, one each way.
-bool measure(const QTemporaryDir &sandbox, int files, int folders, int runs, Timings *timings)
+bool measure(const QTemporaryDir &sandbox, const QString &name, const LayOut &layOut, int runs, Timings *timings)
 {
     runs += runs % 2;
     QVector<double> engine;
     QVector<double> reference;
     QVector<double> ratios;
     for (int round = 0; round < runs; ++round) {
-        const QString prefix = sandbox.path() + QStringLiteral("/%1-%2-").arg(files).arg(round);
+        const QString prefix = sandbox.path() + QStringLiteral("/%1-%2-").arg(name).arg(round);
         const QString engineTree = prefix + QStringLiteral("engine");
         const QString rmTree = prefix + QStringLiteral("rm");
         // Whichever tree is laid out and removed first alternates, so that neither side always meets the
         // kernel's deferred clean-up of the other.
         const bool engineFirst = round % 2 == 0;
-        timings->bytes = BenchTree::create(engineFirst ? engineTree : rmTree, files, folders);
-        if (timings->bytes < 0 || BenchTree::create(engineFirst ? rmTree : engineTree, files, folders) != timings->bytes) {
+        timings->bytes = layOut(engineFirst ? engineTree : rmTree);
+        if (timings->bytes < 0 || layOut(engineFirst ? rmTree : engineTree) != timings->bytes) {
             out() << "# could not lay out the trees in " << QDir::toNativeSeparators(sandbox.path()) << Qt::endl;
             return false;
         }
@@ -89,7 +96,7 @@ bool measure(const QTemporaryDir &sandbox, int files, int folders, int runs, Tim
                                     : removeWithRm(rmTree, sandbox, &rmSeconds)
                                           && removeWithEngine(engineTree, sandbox, &engineSeconds);
         if (!ok) {
-            out() << "# a removal failed or left files behind (" << files << " files, round " << round << ")" << Qt::endl;
+            out() << "# a removal failed or left files behind (" << name << ", round " << round << ")" << Qt::endl;
             return false;
         }
         engine.append(engineSeconds);
@@ -99,11 +106,22 @@ bool measure(const QTemporaryDir &sandbox, int files, int folders, int runs, Tim
     timings->engine = BenchStats::median(engine);
     timings->reference = BenchStats::median(reference);
     timings->ratio = BenchStats::median(ratios);
-    out() << "# " << files << " files in " << folders << " folders (" << timings->bytes / 1024 << " KiB), " << runs
-          << " rounds: engine " << BenchStats::seconds(timings->engine) << ", rm -rf "
-          << BenchStats::seconds(timings->reference) << " (medians); median ratio of the rounds "
-          << QString::number(timings->ratio, 'f', 3) << Qt::endl;
+    out() << "# " << name << " (" << timings->bytes / 1024 << " KiB), " << runs << " rounds: engine "
+          << BenchStats::seconds(timings->engine) << ", rm -rf " << BenchStats::seconds(timings->reference)
+          << " (medians); median ratio of the rounds " << QString::number(timings->ratio, 'f', 3) << Qt::endl;
     return true;
+}
+
+LayOut flatTree(int files, int folders)
+{
+    return [files, folders](const QString &root) { return BenchTree::create(root, files, folders); };
+}
+
+void printTargetRow(const QString &label, const Timings &timings)
+{
+    BenchStats::printRow(label, BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference),
+                         timings.ratio, QStringLiteral("<= 1.10"),
+                         timings.ratio <= 1.10 ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 } // namespace
@@ -121,7 +139,12 @@ int main(int argc, char **argv)
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Rounds at the full size."),
                                         QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption noGrowthOption(QStringLiteral("no-growth"), QStringLiteral("Only the full size."));
-    parser.addOptions({filesOption, foldersOption, runsOption, noGrowthOption});
+    const QCommandLineOption installedOption(QStringLiteral("installed-folders"),
+                                             QStringLiteral("Folders in the installation-shaped tree."),
+                                             QStringLiteral("n"), QStringLiteral("6000"));
+    const QCommandLineOption depthOption(QStringLiteral("depth"), QStringLiteral("Levels of the deep tree."),
+                                         QStringLiteral("n"), QStringLiteral("10000"));
+    parser.addOptions({filesOption, foldersOption, runsOption, noGrowthOption, installedOption, depthOption});
     parser.process(app);
     const int files = parser.value(filesOption).toInt();
     const int folders = parser.value(foldersOption).toInt();
@@ -141,19 +164,42 @@ int main(int argc, char **argv)
         // Smaller trees take a few milliseconds, so more rounds steady their medians.
         for (const int divisor : {1000, 100, 10}) {
             Timings timings;
-            if (!measure(sandbox, files / divisor, folders / divisor, runs, &timings))
+            const QString name = QStringLiteral("%1 files in %2 folders").arg(files / divisor).arg(folders / divisor);
+            if (!measure(sandbox, name, flatTree(files / divisor, folders / divisor), runs, &timings))
                 return 1;
             BenchStats::printInfoRow(QStringLiteral("removal, %1 files").arg(files / divisor),
                                      BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference),
                                      timings.ratio);
         }
     }
-    Timings timings;
-    if (!measure(sandbox, files, folders, runs, &timings))
+    Timings flat;
+    if (!measure(sandbox, QStringLiteral("%1 files in %2 folders").arg(files).arg(folders), flatTree(files, folders),
+                 runs, &flat))
         return 1;
-    const double ratio = timings.ratio;
-    BenchStats::printRow(QStringLiteral("removal, %1 files (engine / rm -rf)").arg(files),
-                         BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference), ratio,
-                         QStringLiteral("<= 1.10"), ratio <= 1.10 ? QStringLiteral("yes") : QStringLiteral("no"));
+    printTargetRow(QStringLiteral("removal, %1 files (engine / rm -rf)").arg(files), flat);
+
+    // Many folders holding few files each: the per-folder work weighs more than in the flat tree.
+    int installedFiles = 0;
+    const int installedFolders = parser.value(installedOption).toInt();
+    Timings installed;
+    if (!measure(sandbox, QStringLiteral("installation-shaped, %1 folders").arg(installedFolders),
+                 [installedFolders, &installedFiles](const QString &root) {
+                     return BenchTree::createInstallationShaped(root, installedFolders, &installedFiles);
+                 },
+                 runs, &installed))
+        return 1;
+    printTargetRow(QStringLiteral("removal, installation shape, %1 folders / %2 files").arg(installedFolders).arg(installedFiles),
+                   installed);
+
+    // A chain deeper than any path limit: removed completely (measure fails otherwise), at what cost.
+    const int depth = parser.value(depthOption).toInt();
+    Timings deep;
+    if (!measure(sandbox, QStringLiteral("%1 levels").arg(depth),
+                 [depth](const QString &root) { return BenchTree::createDeep(root, depth) ? qint64(depth) : -1; },
+                 std::max(2, runs / 5), &deep))
+        return 1;
+    BenchStats::printRow(QStringLiteral("removal, %1 levels deep, removed completely").arg(depth),
+                         BenchStats::seconds(deep.engine), BenchStats::seconds(deep.reference), deep.ratio,
+                         QStringLiteral("complete"), QStringLiteral("yes"));
     return 0;
 }

@@ -112,7 +112,9 @@ int main(int argc, char **argv)
     const QString installFolder = sandbox.path() + QStringLiteral("/Program Files/")
                                   + QString::fromStdString(config->softwareNameEN());
     if (!QDir().mkpath(QFileInfo(installFolder).path())
-        || BenchTree::create(installFolder, files, folders) < 0) {
+        || BenchTree::create(installFolder, files, folders) < 0
+        // As an installer leaves it: the description in the install folder shows the folder is the product's.
+        || !QFile::copy(AppConfig::defaultFilePath(), installFolder + QStringLiteral("/AppConfig.xml"))) {
         out() << "# could not lay out the installation" << Qt::endl;
         return 1;
     }
@@ -125,7 +127,7 @@ int main(int argc, char **argv)
     // The worker must remove exactly the generated tree and nothing else.
     if (!registry->isInstalled() || QString::fromStdString(registry->installLocation()) != installFolder
         || !installFolder.startsWith(sandbox.path() + QLatin1Char('/'))
-        || !appinstaller::SafeRemoval::mayRemoveDirectory(installFolder)) {
+        || !appinstaller::SafeRemoval::mayRemoveInstallFolder(installFolder)) {
         out() << "# the sandboxed installation is not what the worker would remove" << Qt::endl;
         return 1;
     }

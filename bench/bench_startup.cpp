@@ -21,6 +21,9 @@ QTextStream &out()
 }
 
 // A fresh home and runtime folder for every start: the host allows one instance per user and runtime folder.
+// 1: the programs quit right after their first show; 2: right after their first paint.
+int g_quitAfter = 1;
+
 bool runOnce(const QString &program, ChildRun::Result *result)
 {
     QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/corvane-bench-startup-XXXXXX"));
@@ -32,7 +35,7 @@ bool runOnce(const QString &program, ChildRun::Result *result)
         || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
     const QStringList environment = ChildRun::environmentWith({
-        QStringLiteral("CORVANE_SAMPLE_QUIT_AFTER_SHOW=1"),
+        QStringLiteral("CORVANE_SAMPLE_QUIT_AFTER_SHOW=") + QString::number(g_quitAfter),
         QStringLiteral("HOME=") + root + QStringLiteral("/home"),
         QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/home/.config"),
         QStringLiteral("XDG_DATA_HOME=") + root + QStringLiteral("/home/.local/share"),
@@ -65,8 +68,14 @@ int main(int argc, char **argv)
                                         QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Starts of each, alternating."),
                                         QStringLiteral("n"), QStringLiteral("21"));
-    parser.addOptions({hostOption, bareOption, runsOption});
+    const QCommandLineOption paintedOption(
+        QStringLiteral("until-painted"),
+        QStringLiteral("Quit after the first paint instead of the first show (the bare window paints nothing before "
+                       "it quits after its show)."));
+    parser.addOptions({hostOption, bareOption, runsOption, paintedOption});
     parser.process(app);
+    if (parser.isSet(paintedOption))
+        g_quitAfter = 2;
     const QString host = parser.value(hostOption);
     const QString bare = parser.value(bareOption);
     const int runs = parser.value(runsOption).toInt();
@@ -99,7 +108,8 @@ int main(int argc, char **argv)
     }
     const double time = BenchStats::median(timeRatios);
     const double memory = BenchStats::median(memoryRatios);
-    out() << "# " << runs << " starts each, alternating" << Qt::endl;
+    out() << "# " << runs << " starts each, alternating, each until its first "
+          << (g_quitAfter == 2 ? "paint" : "show") << Qt::endl;
     BenchStats::printRow(QStringLiteral("host start-up, wall time (host / bare Qt window)"),
                          BenchStats::milliseconds(BenchStats::median(hostSeconds) * 1000),
                          BenchStats::milliseconds(BenchStats::median(bareSeconds) * 1000), time,

@@ -106,3 +106,14 @@ void SamplePage::showEvent(QShowEvent* event)
     if (qEnvironmentVariableIntValue(QuitAfterShowVariable) == 1)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
+
+void SamplePage::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_paintedOnce)
+        return;
+    m_paintedOnce = true;
+    // 2: the first frame is on the screen, the moment a user sees the program.
+    if (qEnvironmentVariableIntValue(QuitAfterShowVariable) == 2)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}

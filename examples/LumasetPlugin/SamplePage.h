@@ -18,6 +18,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void clearAlarmFromWorker();
@@ -26,4 +27,5 @@ private:
     QPlainTextEdit* m_log = nullptr;
     QLabel* m_status = nullptr;
     bool m_shownOnce = false;
+    bool m_paintedOnce = false;
 };

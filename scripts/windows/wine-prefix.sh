@@ -13,12 +13,14 @@ if [ ! -f "$prefix/.corvane-ready" ]; then
     home=$prefix.home
     mkdir -p "$home"
     # The caller's DLL folders are not the prefix's business: a folder of mingw's on WINEPATH makes the 32-bit
-    # half of wineboot fail to load kernel32.dll.
-    HOME=$home WINEPREFIX=$prefix WINEPATH= WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" \
-        DISPLAY= wineboot -i >/dev/null 2>&1
+    # half of wineboot fail to load kernel32.dll, and no program runs in that prefix afterwards.
+    env -u WINEPATH HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" DISPLAY= wineboot -i >/dev/null 2>&1
     HOME=$home WINEPREFIX=$prefix wineserver -w
-    [ -f "$prefix/system.reg" ] && [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ] \
-        || { echo "wine-prefix: wineboot left no usable prefix in $prefix" >&2; exit 1; }
+    if ! env -u WINEPATH HOME="$home" WINEPREFIX="$prefix" WINEDEBUG=-all wine cmd /c exit >/dev/null 2>&1; then
+        echo "wine-prefix: wine runs no program in the new prefix $prefix" >&2
+        exit 1
+    fi
     touch "$prefix/.corvane-ready"
 fi
 for kv in "$@"; do

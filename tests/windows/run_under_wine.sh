@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Qt-free process walk and the Windows resources of both programs with mingw-w64 and runs them under
+# Builds the Qt-free process walk, the removal walk and the Windows resources of both programs with mingw-w64 and runs them under
 # wine, in a wine prefix of its own that is removed afterwards. Exits 77 (skipped) when mingw-w64 or wine is
 # missing. Usage: run_under_wine.sh <source tree> <work folder>
 set -u
@@ -20,6 +20,9 @@ flags=(-std=c++17 -static -O1 -Wall -Wextra -Werror)
 "$cxx" "${flags[@]}" -I"$here" -I"$repo/platform/win32" -I"$repo/uninstaller/engine" \
     "$here/walk_check.cpp" "$repo/uninstaller/engine/ProcessWalk.cpp" -o "$work/walk_check.exe" \
     || fail "the process walk does not build with mingw-w64"
+"$cxx" "${flags[@]}" -I"$repo/platform/win32" -I"$repo/uninstaller/engine" "$here/tree_walk_check.cpp" \
+    "$repo/uninstaller/engine/TreeWalker.cpp" "$repo/uninstaller/engine/WindowsTreeBackEnd.cpp" -lntdll \
+    -o "$work/tree_walk_check.exe" || fail "the removal walk does not build with mingw-w64"
 "$windres" -I"$repo/src/LumasetTool" "$repo/src/LumasetTool/Corvane.rc" -O coff -o "$work/Corvane.res.o" \
     || fail "the host's resources do not compile"
 "$windres" -I"$repo/uninstaller/resources" "$repo/uninstaller/resources/uninstaller.rc" -O coff -o "$work/uninstaller_icon.res.o" \
@@ -51,6 +54,17 @@ real=$(tr -d '\r' < "$work/walk.log" | grep '^layout:')
 emulated=$("$work/layout_probe")
 [ "$real" = "$emulated" ] || fail "the emulation's layout differs from Windows': '$emulated' vs '$real'"
 echo "ok: the emulation's structures and constants match Windows' ($emulated)"
+
+# The removal walk: the runner lays the links, as wine makes none of its own.
+mkdir -p "$work/walk/tree" "$work/walk/outside/sub" && echo canary >"$work/walk/outside/canary.txt" \
+    && echo canary >"$work/walk/outside/sub/canary.txt" && ln -s "$work/walk/outside" "$work/walk/tree/folder-link" \
+    || fail "could not lay out the removal tree"
+# No link to a file: wine shows a Unix link to a file as that file (attributes 0x20, no reparse point), so no
+# Windows program could tell it from the file itself. On Windows such a link is a reparse point like the one above.
+timeout 300 wine "$work/tree_walk_check.exe" "$work/walk/tree" "$work/walk/outside" 2>>"$work/wine.log" | tr -d '\r'
+rc=${PIPESTATUS[0]}
+[ -f "$work/walk/outside/canary.txt" ] && [ -f "$work/walk/outside/sub/canary.txt" ] || fail "the removal walk under wine removed files outside its tree"
+[ "$rc" -eq 0 ] || fail "the removal walk under wine failed (exit $rc)"
 
 timeout 120 wine "$work/host_resources.exe" requireAdministrator version Corvane 3.1.2.52 2>&1 \
     || fail "the host's resources are not as Windows needs them"

@@ -1,6 +1,7 @@
 // The process walk and the Windows calls behind it, built as a Windows program and run under wine: the real
 // Tool Help snapshot, not the /proc emulation. Prints one line per check and the layout of the structures,
 // which the runner compares with the emulation's. Exit code 0 when every check passed.
+#include "CheckLine.h"
 #include "LayoutLine.h"
 #include "ProcessWalk.h"
 #include "Win32Api.h"
@@ -11,15 +12,6 @@
 #include <string>
 
 namespace {
-int failures = 0;
-
-void check(bool condition, const char *what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what);
-    if (!condition)
-        ++failures;
-}
-
 // The file name of this program as the process list shows it.
 std::string ownExeName()
 {
@@ -74,6 +66,6 @@ int main()
     const std::string tooLong(MAX_PATH, 's');
     check(!isOtherProcessRunning(tooLong.c_str()), "a name of MAX_PATH bytes matches nothing");
 
-    std::printf("%s\n", failures ? "walk_check: FAILED" : "walk_check: passed");
-    return failures ? 1 : 0;
+    std::printf("%s\n", failedChecks() ? "walk_check: FAILED" : "walk_check: passed");
+    return failedChecks() ? 1 : 0;
 }

@@ -118,9 +118,11 @@ TreeBackEnd::Status PosixTreeBackEnd::list(const Folder &folder, std::vector<Ent
         Kind kind = Kind::Unknown;
         if (entry->d_type == DT_DIR)
             kind = Kind::Folder;
+        else if (entry->d_type == DT_LNK)
+            kind = Kind::Link;
         else if (entry->d_type != DT_UNKNOWN)
             kind = Kind::Other;
-        entries->push_back(Entry{NativeString(name), kind});
+        entries->push_back(Entry{NativeString(name), kind, 0});
     }
     return errno == 0 ? Status::Done : Status::Failed;
 }
@@ -141,8 +143,9 @@ TreeBackEnd::Status PosixTreeBackEnd::openChild(const Folder &parent, const Nati
     return Status::Done;
 }
 
-TreeBackEnd::Status PosixTreeBackEnd::removeEntry(const Folder &parent, const NativeString &name, const Identity &)
+TreeBackEnd::Status PosixTreeBackEnd::removeEntry(const Folder &parent, const Entry &entry)
 {
+    const NativeString &name = entry.name;
     // unlinkat never follows a link: the link itself goes.
     if (::unlinkat(fdOf(parent), name.c_str(), 0) == 0)
         return Status::Done;

@@ -119,7 +119,8 @@ QStringList foldersKeptWhole()
         folders.append(qEnvironmentVariable(variable));
     folders.append(QFileInfo(QDir::homePath()).absolutePath());
 #else
-    for (const char *folder : {"/home", "/media", "/mnt", "/opt", "/root", "/srv", "/usr", "/usr/local", "/var"})
+    // /dev holds the shared-memory file system (/dev/shm); its own mount points are refused as such.
+    for (const char *folder : {"/dev", "/home", "/media", "/mnt", "/opt", "/root", "/srv", "/usr", "/usr/local", "/var"})
         folders.append(QLatin1String(folder));
 #endif
     return folders;
@@ -146,7 +147,7 @@ QStringList foldersKeptWithContent()
 #else
     // The user's settings, and the system's own folders, as the Windows folder is on Windows.
     folders.append(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    for (const char *folder : {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/proc", "/run",
+    for (const char *folder : {"/bin", "/boot", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/proc", "/run",
                                "/sbin", "/sys", "/usr/bin", "/usr/include", "/usr/lib", "/usr/lib32", "/usr/lib64",
                                "/usr/libexec", "/usr/sbin", "/usr/share", "/var/lib"})
         folders.append(QLatin1String(folder));

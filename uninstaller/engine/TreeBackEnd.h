@@ -41,11 +41,14 @@ public:
         bool isOpen() const { return handle != 0; }
     };
 
-    enum class Kind { Folder, Other, Unknown };
+    // Link: a symbolic link, junction or other reparse point as the listing shows it; never entered.
+    enum class Kind { Folder, Link, Other, Unknown };
     struct Entry
     {
         NativeString name;
         Kind kind = Kind::Unknown;
+        // The file's number on its volume as the listing gave it; 0 when unknown.
+        std::uint64_t file = 0;
     };
 
     enum class Status {
@@ -66,8 +69,8 @@ public:
     virtual Status list(const Folder &folder, std::vector<Entry> *entries) = 0;
     // Opens the folder name of parent without following a link; refuses one on another file system than root.
     virtual Status openChild(const Folder &parent, const NativeString &name, const Identity &root, Folder *child) = 0;
-    // Removes an entry of parent that is not a real folder (a link is removed, never followed).
-    virtual Status removeEntry(const Folder &parent, const NativeString &name, const Identity &root) = 0;
+    // Removes an entry of parent that is not a real folder (a link is removed, never followed), as listed.
+    virtual Status removeEntry(const Folder &parent, const Entry &entry) = 0;
     // Removes the emptied folder self, the entry name of parent; self is still open.
     virtual Status removeFolder(const Folder &parent, const NativeString &name, const Folder &self) = 0;
     // Opens child's parent again after its handle was closed; fails unless it is still the folder expected.

@@ -53,8 +53,7 @@ public:
         while (!m_stack.empty()) {
             Frame &frame = m_stack.back();
             if (frame.next < frame.entries.size()) {
-                TreeBackEnd::Entry &entry = frame.entries[frame.next++];
-                step(frame, std::move(entry.name), entry.kind);
+                step(frame, std::move(frame.entries[frame.next++]));
                 continue;
             }
             if (!finishTop())
@@ -65,9 +64,10 @@ public:
 private:
     // One entry of the folder on top of the stack.
     // Removes name as an entry; false when it turned out to be a real folder, to be walked instead.
-    bool removedAsEntry(const Frame &frame, const NativeString &name)
+    bool removedAsEntry(const Frame &frame, const TreeBackEnd::Entry &entry)
     {
-        const Status removed = m_backEnd.removeEntry(frame.folder, name, m_root);
+        const NativeString &name = entry.name;
+        const Status removed = m_backEnd.removeEntry(frame.folder, entry);
         if (removed == Status::IsAFolder)
             return false;
         if (removed != Status::Done && removed != Status::Gone)
@@ -75,10 +75,16 @@ private:
         return true;
     }
 
-    void step(Frame &frame, NativeString name, TreeBackEnd::Kind kind)
+    void step(Frame &frame, TreeBackEnd::Entry entry)
     {
-        if (kind != TreeBackEnd::Kind::Folder && removedAsEntry(frame, name))
+        if (entry.kind != TreeBackEnd::Kind::Folder && removedAsEntry(frame, entry))
             return;
+        NativeString &name = entry.name;
+        // Listed as a link: a real folder there now was put in its place, and is not the product's to walk.
+        if (entry.kind == TreeBackEnd::Kind::Link) {
+            leave(relative(&name));
+            return;
+        }
         // A folder swapped for a link or a file between the listing and here is removed as that entry.
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (m_options.beforeEnter)
@@ -97,7 +103,7 @@ private:
                 leave(relative(&name));
                 return;
             }
-            if (removedAsEntry(frame, name))
+            if (removedAsEntry(frame, TreeBackEnd::Entry{name, TreeBackEnd::Kind::Unknown, 0}))
                 return;
         }
         leave(relative(&name));

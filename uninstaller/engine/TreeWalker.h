@@ -20,8 +20,13 @@ public:
         // Test hook: called after a folder was listed and before its child folder relativePath is opened, so that
         // a test can change the tree exactly there. Unset in the product.
         std::function<void(const NativeString &relativePath)> beforeEnter;
-        // Folders held open at once; deeper ones are found again through their children.
+        // Folders held open at once; deeper ones are found again through their children. A process may hold
+        // millions of handles on Windows, only about a thousand file descriptors elsewhere.
+#ifdef _WIN32
+        std::size_t maxOpenFolders = 65536;
+#else
         std::size_t maxOpenFolders = 64;
+#endif
         // How many of the entries that stay are named in the result.
         std::size_t maxReported = 8;
     };

@@ -15,6 +15,7 @@ public:
     // Takes its own copy of the installation description: the process may end (and the description's singleton
     // with it) while the worker still removes.
     explicit UnInstallThread(QObject *parent);
+    ~UnInstallThread() override;
 
 protected:
     void run() override;

@@ -187,9 +187,12 @@ TreeBackEnd::Status WindowsTreeBackEnd::list(const Folder &folder, std::vector<E
             const auto *info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(buffer + offset);
             const NativeString name(info->FileName, info->FileNameLength / sizeof(WCHAR));
             if (name != L"." && name != L"..") {
-                const bool folderEntry = (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                                         && !(info->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-                entries->push_back(Entry{name, folderEntry ? Kind::Folder : Kind::Other});
+                Kind kind = Kind::Other;
+                if (info->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                    kind = Kind::Link;
+                else if (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    kind = Kind::Folder;
+                entries->push_back(Entry{name, kind, static_cast<std::uint64_t>(info->FileId.QuadPart)});
             }
             if (info->NextEntryOffset == 0)
                 break;
@@ -208,8 +211,9 @@ TreeBackEnd::Status WindowsTreeBackEnd::openChild(const Folder &parent, const Na
     return adoptFolder(handle, &root, child);
 }
 
-TreeBackEnd::Status WindowsTreeBackEnd::removeEntry(const Folder &parent, const NativeString &name, const Identity &)
+TreeBackEnd::Status WindowsTreeBackEnd::removeEntry(const Folder &parent, const Entry &entry)
 {
+    const NativeString &name = entry.name;
     HANDLE handle = nullptr;
     const NTSTATUS status = openRelative(handleOf(parent), name, kEntryAccess, 0, &handle);
     if (!NT_SUCCESS(status))
@@ -218,7 +222,15 @@ TreeBackEnd::Status WindowsTreeBackEnd::removeEntry(const Folder &parent, const 
     DWORD attributes = 0;
     Status result = Status::Failed;
     if (identify(handle, &identity, &attributes)) {
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        FILE_ATTRIBUTE_TAG_INFO tag;
+        const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                            || (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)
+                                && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+        if ((entry.kind == Kind::Link && !isLink) || (entry.file != 0 && entry.file != identity.file))
+            // Not what the listing showed: swapped since, or (wine, for a Unix link) the link's target opened in
+            // its place. Deleting through this handle could delete someone else's file.
+            result = Status::Failed;
+        else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink)
             result = Status::IsAFolder;
         else if (isMountedVolume(handle))
             result = Status::MountPoint;

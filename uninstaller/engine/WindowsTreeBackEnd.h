@@ -14,7 +14,7 @@ public:
     Status openTop(const NativeString &path, Folder *parent, Folder *top, NativeString *name) override;
     Status list(const Folder &folder, std::vector<Entry> *entries) override;
     Status openChild(const Folder &parent, const NativeString &name, const Identity &root, Folder *child) override;
-    Status removeEntry(const Folder &parent, const NativeString &name, const Identity &root) override;
+    Status removeEntry(const Folder &parent, const Entry &entry) override;
     Status removeFolder(const Folder &parent, const NativeString &name, const Folder &self) override;
     Status reopenParent(const Folder &child, const Identity &expected, Folder *parent) override;
     void close(Folder *folder) override;

@@ -47,7 +47,8 @@ void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, c
         ui->m_pInstallInfoLabel->setText(tr("SomeFilesRemainXbqPdfReTc"));
         QStringList lines;
         const QFontMetrics metrics(ui->m_pDetailLabel->font());
-        const int width = ui->m_pBottomWidget->width() - kDetailMargins[0] - kDetailMargins[2];
+        // The page's fixed width: it may not be laid out yet.
+        const int width = minimumWidth() - kDetailMargins[0] - kDetailMargins[2];
         for (int i = 0; i < left.size() && i < kShownPaths; ++i)
             lines.append(metrics.elidedText(left.at(i), Qt::ElideMiddle, width).toHtmlEscaped());
         if (left.size() > kShownPaths)

@@ -51,7 +51,8 @@ xdotool windowactivate --sync "$main" >/dev/null 2>&1
 # The sample plug-in's "Ask the host for the upgrade check" button, at its place in the 1280 x 800 window.
 ask_x=180 ask_y=276
 xdotool mousemove --window "$main" $ask_x $ask_y click 1
-dialog=$(wait_window_named '^Upgrade(Tool)?$' 20) || fail "no \"New version found\" dialog"
+# The "New version found" dialog keeps its form's window title; the download window is titled "Upgrade".
+dialog=$(wait_window_named '^UpgradeTool$' 20) || fail "no \"New version found\" dialog"
 key "$dialog" Return
 
 progress=""
@@ -70,9 +71,13 @@ before=$(requests)
 xdotool mousemove --window "$main" $ask_x $ask_y click 1
 for _ in $(seq 1 30); do [ "$(requests)" -gt "$before" ] && break; sleep 0.1; done
 [ "$(requests)" -gt "$before" ] || fail "the main window did not take a click during the download"
-second=$(wait_window_named '^Upgrade(Tool)?$' 10) || fail "no dialog for the check asked for during the download"
+second=$(wait_window_named '^UpgradeTool$' 10) || fail "no dialog for the check asked for during the download"
 shot usable
-key "$second" Escape
+for _ in $(seq 1 5); do
+    key "$second" Escape
+    for _ in $(seq 1 20); do xdotool search --onlyvisible --name '^UpgradeTool$' >/dev/null 2>&1 || break 2; sleep 0.1; done
+done
+xdotool search --onlyvisible --name '^UpgradeTool$' >/dev/null 2>&1 && fail "the second dialog did not close on Escape"
 note "the plug-in asked for a check during the download, and the host ran it"
 
 if [ "$mode" = good ]; then

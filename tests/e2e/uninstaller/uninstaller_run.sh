@@ -15,6 +15,13 @@
 #                   everything of the installation is gone and everything else is still there
 #   close-while-removing  the title bar's close button is clicked while the removal runs: the window stays until
 #                   the removal has ended, then closes by itself with 0, the removal complete
+#   refused-location  the registration names the folder that holds the installation (nothing shows it is the
+#                   product's): confirmed, the completed page says nothing was removed, exit 2, the sandbox unchanged
+#   partly          a file of the installation cannot be removed (chattr +i): confirmed, the rest goes, shortcuts and
+#                   registration too, exit 3 (skipped where chattr is refused)
+#   x-lost-while-removing  the X connection is cut while the removal runs (Qt then ends the process): no crash
+#                   (no abort, no fault), and the removal is finished before the process ends
+# CORVANE_E2E_SHOTS=DIR saves a screenshot of the completed page as DIR/<case>.png.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
 case_name=${1:?case}
@@ -32,6 +39,7 @@ trap '[ -n "$host_pid" ] && { kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/
 extra=0
 [ "$case_name" = confirm ] && extra=50000
 [ "$case_name" = close-while-removing ] && extra=200000
+[ "$case_name" = x-lost-while-removing ] && extra=200000
 TRY_EXTRA_FILES=$extra TRY_PROGRAM_NAME=$client BUILD_DIR=$(dirname "$CORVANE_BIN_DIR") bash "$repo/scripts/try-uninstaller.sh" --layout "$SANDBOX" \
     || fail "could not lay out the sandbox installation"
 
@@ -81,6 +89,14 @@ case "$case_name" in
     linked-registration)
         ln -sf "$registry_dir/{00000000-0000-0000-0000-000000000001}.ini" "$registration" || fail "no link"
         ;;
+    refused-location)
+        sed -i "s|^InstallLocation=.*|InstallLocation=$SANDBOX/Program Files|" "$registration"
+        ;;
+    partly)
+        locked="$install_dir/LumasetToolPlugins/LumasetPlugin.so"
+        chattr +i "$locked" 2>/dev/null || { echo "SKIPPED: chattr +i is refused here"; exit 77; }
+        trap 'chattr -i "$locked" 2>/dev/null; rm -rf "$SANDBOX"' EXIT
+        ;;
 esac
 
 before=$(snapshot)
@@ -90,6 +106,15 @@ w=$(wait_window "$pid" 20) || fail "no dialog appeared"
 name=$(xdotool getwindowname "$w")
 note "first window: '$name'"
 [ "$(xdotool search --onlyvisible --pid "$pid" | wc -l)" -eq 1 ] || fail "more than one window at start-up"
+
+# "Completed" sits at the lower right of the completed page; a person clicks it once it shows.
+press_completed() {
+    for _ in $(seq 1 20); do
+        panel_click "$main" $((WIDTH - 12 - 36 - 44)) $((HEIGHT - 12 - 24 - 16))
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.5
+    done
+}
 
 # A declined question must never be followed by the main window.
 watch_no_main_window() {
@@ -136,12 +161,8 @@ case "$case_name" in
         [ "$WIDTH" -eq 744 ] && [ "$HEIGHT" -eq 504 ] || fail "main window is ${WIDTH}x${HEIGHT}"
         for _ in $(seq 1 100); do [ -e "$registration" ] || break; sleep 0.1; done
         [ -e "$registration" ] && fail "the registration was not removed"
-        # "Completed" sits at the lower right of the completed page; a person clicks it once it shows.
-        for _ in $(seq 1 20); do
-            panel_click "$main" $((WIDTH - 12 - 36 - 44)) $((HEIGHT - 12 - 24 - 16))
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.5
-        done
+        if [ -n "${CORVANE_E2E_SHOTS:-}" ]; then sleep 1.5; import -window root "$CORVANE_E2E_SHOTS/$case_name.png"; fi
+        press_completed
         wait_exit "$pid" 60
         [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE, expected 0"
 
@@ -175,6 +196,46 @@ case "$case_name" in
         [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE, expected 0"
         for gone in "$install_dir" "$HOME/Desktop/Corvane.lnk" "$XDG_DATA_HOME/applications/Corvane" "$registration"; do
             [ -e "$gone" ] && fail "still there: $gone"
+        done
+        [ -e "$SANDBOX/Program Files/Keep.txt" ] || fail "a canary was removed"
+        ;;
+    refused-location|partly)
+        [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
+        key "$w" Return
+        main=$(wait_window_named "Corvane Uninstaller" 30) || fail "the main window did not appear"
+        eval "$(xdotool getwindowgeometry --shell "$main")"
+        if [ "$case_name" = partly ]; then
+            for _ in $(seq 1 100); do [ -e "$registration" ] || break; sleep 0.1; done
+        fi
+        sleep 1.5
+        if [ -n "${CORVANE_E2E_SHOTS:-}" ]; then import -window root "$CORVANE_E2E_SHOTS/$case_name.png"; fi
+        press_completed
+        wait_exit "$pid" 60
+        if [ "$case_name" = refused-location ]; then
+            [ "$EXIT_CODE" -eq 2 ] || fail "exit code $EXIT_CODE, expected 2 (refused)"
+            [ "$(snapshot)" = "$before" ] || { diff <(echo "$before") <(snapshot) >&2; fail "the sandbox changed"; }
+        else
+            [ "$EXIT_CODE" -eq 3 ] || fail "exit code $EXIT_CODE, expected 3 (partly removed)"
+            [ -f "$locked" ] || fail "the locked file is gone"
+            for gone in "$install_dir/$(basename "$install_dir")" "$install_dir/Standard" "$install_dir/translations" \
+                        "$HOME/Desktop/Corvane.lnk" "$XDG_DATA_HOME/applications/Corvane" "$registration"; do
+                [ -e "$gone" ] && fail "still there: $gone"
+            done
+            [ -e "$SANDBOX/Program Files/Keep.txt" ] || fail "a canary was removed"
+        fi
+        ;;
+    x-lost-while-removing)
+        [ "$name" = "Information" ] || fail "expected the question, saw '$name'"
+        key "$w" Return
+        main=$(wait_window_named "Corvane Uninstaller" 30) || fail "the main window did not appear"
+        [ -e "$registration" ] || fail "the removal had ended before the connection could be cut"
+        # XKillClient: the server closes the uninstaller's connection, as when the session or the X server ends.
+        xdotool windowkill "$main" || fail "could not cut the connection"
+        wait_exit "$pid" 120
+        note "exit code after the lost connection: $EXIT_CODE"
+        [ "$EXIT_CODE" -lt 128 ] || fail "the process died of signal $((EXIT_CODE - 128))"
+        for gone in "$install_dir" "$registration"; do
+            [ -e "$gone" ] && fail "the removal was cut short: still there: $gone"
         done
         [ -e "$SANDBOX/Program Files/Keep.txt" ] || fail "a canary was removed"
         ;;

@@ -441,6 +441,9 @@ void tst_Upgrade::hostileServer_data()
     // 512 MiB of zeros in about 3.3 MB, announced by its compressed length, which is under no cap here.
     LoopbackHttpServer::Response bomb = ok(LoopbackHttpServer::gzipOfZeros(qint64(512) << 20));
     bomb.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+    LoopbackHttpServer::Response identity = ok(good);
+    identity.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("identity")});
+    QTest::newRow("encoding named identity") << withManifest(identity) << true << QString();
     QTest::newRow("gzip bomb") << withManifest(bomb) << false << QStringLiteral("content encoding \"gzip\" refused");
 
     LoopbackHttpServer::Response partial = ok(good);
@@ -655,13 +658,15 @@ void tst_Upgrade::signatureCoversNameAndVersion_data()
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("signedVersion");
     QTest::addColumn<QString>("signedApp");
+    QTest::addColumn<bool>("bytesOnly"); // signed as packages once were: the file's bytes alone
     QTest::addColumn<bool>("started");
 
-    QTest::newRow("signed as offered") << "3.1.3" << "3.1.3" << kApp << true;
-    QTest::newRow("leading zeros sign as the same number") << "3.01.3" << "3.1.3.0" << kApp << true;
-    QTest::newRow("old package offered as 99.0.0.0") << "99.0.0.0" << "3.1.2.0" << kApp << false;
-    QTest::newRow("next version offered as one further") << "3.1.2.52" << "3.1.2.51" << kApp << false;
-    QTest::newRow("signed for another application") << "3.1.3" << "3.1.3" << "otherapp" << false;
+    QTest::newRow("signed as offered") << "3.1.3" << "3.1.3" << kApp << false << true;
+    QTest::newRow("leading zeros sign as the same number") << "3.01.3" << "3.1.3.0" << kApp << false << true;
+    QTest::newRow("old package offered as 99.0.0.0") << "99.0.0.0" << "3.1.2.0" << kApp << false << false;
+    QTest::newRow("next version offered as one further") << "3.1.2.52" << "3.1.2.51" << kApp << false << false;
+    QTest::newRow("signed for another application") << "3.1.3" << "3.1.3" << "otherapp" << false << false;
+    QTest::newRow("bytes alone signed, offered as 99.0.0.0") << "99.0.0.0" << "" << kApp << true << false;
 }
 
 // The publisher's signature vouches for what the manifest claims, not only for the bytes.
@@ -670,16 +675,24 @@ void tst_Upgrade::signatureCoversNameAndVersion()
     QFETCH(QString, offered);
     QFETCH(QString, signedVersion);
     QFETCH(QString, signedApp);
+    QFETCH(bool, bytesOnly);
     QFETCH(bool, started);
     if (!started)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("package signature does not verify")));
 
     const QByteArray package(3000, 's');
     m_server.setResponse(QStringLiteral("/signed.bin"), ok(package));
+    QByteArray manifest = m_signer.manifest(kApp, offered, m_server.url(QStringLiteral("/signed.bin")), package,
+                                            signedVersion, signedApp);
+    if (bytesOnly) {
+        QJsonObject root = QJsonDocument::fromJson(manifest).object();
+        QJsonObject packageObject = root.value(QStringLiteral("package")).toObject();
+        packageObject.insert(QStringLiteral("ed25519"), QString::fromLatin1(m_signer.sign(package).toBase64()));
+        root.insert(QStringLiteral("package"), packageObject);
+        manifest = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    }
     Download outcome;
-    runDownload(m_signer.manifest(kApp, offered, m_server.url(QStringLiteral("/signed.bin")), package, signedVersion,
-                                  signedApp),
-                TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
+    runDownload(manifest, TestSigner::settingsXml(m_signer.publicKeyBase64()), &outcome);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(outcome.started.size(), started ? 1 : 0);

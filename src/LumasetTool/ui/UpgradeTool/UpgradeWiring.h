@@ -43,6 +43,7 @@ private:
 
     Hooks m_hooks;
     bool m_userRequestedCheck = false;
-    // The check, the dialog and the download process events; a request that arrives meanwhile is dropped.
+    // The check and the dialog process events; a request that arrives meanwhile is dropped. The download runs on
+    // its own after the dialog, so a check may be asked for while it runs.
     bool m_busy = false;
 };
