@@ -24,8 +24,8 @@ UnInstallCompletedPage::UnInstallCompletedPage(QWidget *parent)
 UnInstallCompletedPage::~UnInstallCompletedPage() = default;
 
 namespace {
-// Paths named on the page; the rest are in the log.
-constexpr int kShownPaths = 3;
+// Paths named on the page (what the white area holds below the headline); the rest are in the log.
+constexpr int kShownPaths = 2;
 constexpr int kDetailMargins[] = {36, 12, 36, 16};
 } // namespace
 
@@ -51,8 +51,9 @@ void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, c
         const int width = minimumWidth() - kDetailMargins[0] - kDetailMargins[2];
         for (int i = 0; i < left.size() && i < kShownPaths; ++i)
             lines.append(metrics.elidedText(left.at(i), Qt::ElideMiddle, width).toHtmlEscaped());
+        // More than fit: the last line shown says so without a line of its own.
         if (left.size() > kShownPaths)
-            lines.append(QStringLiteral("…"));
+            lines.last() += QStringLiteral(" …");
         detail = tr("TheseFilesRemainQnWbEr");
         if (!lines.isEmpty())
             detail = detail.toHtmlEscaped() + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>"));

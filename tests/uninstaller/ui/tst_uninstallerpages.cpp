@@ -220,7 +220,7 @@ private slots:
             << int(InstallProcessMgr::PartlyRemoved)
             << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/3"), QStringLiteral("/a/4")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc")
-            << QStringList{QStringLiteral("/a/1<br>/a/2<br>/a/3<br>…")} << true;
+            << QStringList{QStringLiteral("/a/1<br>/a/2 …")} << true;
         QTest::newRow("partly, a path with markup")
             << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
@@ -251,6 +251,12 @@ private slots:
         QCOMPARE(detail->isVisible(), !detailParts.isEmpty());
         for (const QString &part : qAsConst(detailParts))
             QVERIFY2(detail->text().contains(part), qPrintable(detail->text()));
+        // Every line of the detail must be on the page, none cut off at its bottom.
+        if (detail->isVisible()) {
+            const int needed = detail->hasHeightForWidth() ? detail->heightForWidth(detail->width())
+                                                           : detail->sizeHint().height();
+            QVERIFY2(detail->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(detail->height()).arg(needed)));
+        }
         info->ensurePolished();
         const QColor success(0x02, 0xBF, 0x0F);
         QCOMPARE(info->palette().color(QPalette::WindowText) != success, warning);
