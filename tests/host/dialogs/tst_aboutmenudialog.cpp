@@ -54,7 +54,7 @@ bool isOffscreen()
 
 } // namespace
 
-class TestAboutMenuDialog final : public QObject
+class tst_AboutMenuDialog final : public QObject
 {
     Q_OBJECT
 
@@ -82,13 +82,13 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestAboutMenuDialog::initTestCase()
+void tst_AboutMenuDialog::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(isOffscreen(), "the refusals below rely on the offscreen platform opening no URL");
 }
 
-void TestAboutMenuDialog::builtAsAHiddenPopup()
+void tst_AboutMenuDialog::builtAsAHiddenPopup()
 {
     QWidget mainWindow;
     AboutMenuDialog about(&mainWindow);
@@ -120,7 +120,7 @@ void TestAboutMenuDialog::builtAsAHiddenPopup()
     QVERIFY(about.styleSheet().isEmpty());
 }
 
-void TestAboutMenuDialog::usesThePluginsLogoAndStyle()
+void tst_AboutMenuDialog::usesThePluginsLogoAndStyle()
 {
     const QString rcc = QStringLiteral(CORVANE_PLUGIN_RESOURCES);
     QVERIFY2(QResource::registerResource(rcc), qPrintable(rcc));
@@ -134,7 +134,7 @@ void TestAboutMenuDialog::usesThePluginsLogoAndStyle()
     QVERIFY2(styleSheet.contains(QLatin1String("#123456")), qPrintable(styleSheet));
 }
 
-void TestAboutMenuDialog::userManualByLanguageAndVersionType_data()
+void tst_AboutMenuDialog::userManualByLanguageAndVersionType_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("versionType");
@@ -149,7 +149,7 @@ void TestAboutMenuDialog::userManualByLanguageAndVersionType_data()
     QTest::newRow("other language, 7") << -3 << 7 << kManuals.at(3);
 }
 
-void TestAboutMenuDialog::userManualByLanguageAndVersionType()
+void tst_AboutMenuDialog::userManualByLanguageAndVersionType()
 {
     QFETCH(int, language);
     QFETCH(int, versionType);
@@ -177,7 +177,7 @@ void TestAboutMenuDialog::userManualByLanguageAndVersionType()
     QVERIFY(answerer.seen().isEmpty());
 }
 
-void TestAboutMenuDialog::userManualFollowsTheHull()
+void tst_AboutMenuDialog::userManualFollowsTheHull()
 {
     // The hull has not read any set-up file in this process: English, version type 0.
     QTemporaryDir dir;
@@ -194,7 +194,7 @@ void TestAboutMenuDialog::userManualFollowsTheHull()
     QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(dir.path() + kManuals.at(2))});
 }
 
-void TestAboutMenuDialog::userManualNotFound_data()
+void tst_AboutMenuDialog::userManualNotFound_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("nothing there") << QStringLiteral("none");
@@ -205,7 +205,7 @@ void TestAboutMenuDialog::userManualNotFound_data()
     QTest::newRow("a folder of that name") << QStringLiteral("folder");
 }
 
-void TestAboutMenuDialog::userManualNotFound()
+void tst_AboutMenuDialog::userManualNotFound()
 {
     QFETCH(QString, kind);
 
@@ -232,7 +232,7 @@ void TestAboutMenuDialog::userManualNotFound()
     QCOMPARE(answerer.seen().constFirst().parent.data(), &mainWindow);
 }
 
-void TestAboutMenuDialog::userManualRefused()
+void tst_AboutMenuDialog::userManualRefused()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -250,7 +250,7 @@ void TestAboutMenuDialog::userManualRefused()
     QCOMPARE(answerer.seen().constFirst().parent.data(), &mainWindow);
 }
 
-void TestAboutMenuDialog::installedManualsAreFound_data()
+void tst_AboutMenuDialog::installedManualsAreFound_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("versionType");
@@ -260,7 +260,7 @@ void TestAboutMenuDialog::installedManualsAreFound_data()
     QTest::newRow("English N") << 0 << 1;
 }
 
-void TestAboutMenuDialog::installedManualsAreFound()
+void tst_AboutMenuDialog::installedManualsAreFound()
 {
     QFETCH(int, language);
     QFETCH(int, versionType);
@@ -281,7 +281,7 @@ void TestAboutMenuDialog::installedManualsAreFound()
     QVERIFY(pdf.read(5) == "%PDF-");
 }
 
-void TestAboutMenuDialog::installedLicenceFolderHoldsTheTexts_data()
+void tst_AboutMenuDialog::installedLicenceFolderHoldsTheTexts_data()
 {
     QTest::addColumn<QString>("heading");
     QTest::newRow("Qt, LGPL v3") << QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE");
@@ -289,7 +289,7 @@ void TestAboutMenuDialog::installedLicenceFolderHoldsTheTexts_data()
     QTest::newRow("OpenSSL, Apache 2.0") << QStringLiteral("Apache License");
 }
 
-void TestAboutMenuDialog::installedLicenceFolderHoldsTheTexts()
+void tst_AboutMenuDialog::installedLicenceFolderHoldsTheTexts()
 {
     QFETCH(QString, heading);
 
@@ -305,14 +305,14 @@ void TestAboutMenuDialog::installedLicenceFolderHoldsTheTexts()
     QVERIFY2(found, qPrintable(files.join(QLatin1String(", "))));
 }
 
-void TestAboutMenuDialog::licenceFolder_data()
+void tst_AboutMenuDialog::licenceFolder_data()
 {
     QTest::addColumn<bool>("accepted");
     QTest::newRow("opened") << true;
     QTest::newRow("refused") << false;
 }
 
-void TestAboutMenuDialog::licenceFolder()
+void tst_AboutMenuDialog::licenceFolder()
 {
     QFETCH(bool, accepted);
 
@@ -341,7 +341,7 @@ void TestAboutMenuDialog::licenceFolder()
     QCOMPARE(answerer.seen().size() + (accepted ? desktop->urls.size() : 0), before + 1);
 }
 
-void TestAboutMenuDialog::checkUpdateButtonRelays()
+void tst_AboutMenuDialog::checkUpdateButtonRelays()
 {
     AboutMenuDialog about;
     QSignalSpy spy(&about, &AboutMenuDialog::signalCheckUpdate);
@@ -349,7 +349,7 @@ void TestAboutMenuDialog::checkUpdateButtonRelays()
     QCOMPARE(spy.count(), 1);
 }
 
-void TestAboutMenuDialog::hidesWhenAnotherWindowIsActivated()
+void tst_AboutMenuDialog::hidesWhenAnotherWindowIsActivated()
 {
     QWidget mainWindow;
     mainWindow.resize(1024, 720);
@@ -371,7 +371,7 @@ void TestAboutMenuDialog::hidesWhenAnotherWindowIsActivated()
     }
 }
 
-void TestAboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
+void tst_AboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -405,5 +405,5 @@ void TestAboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.tipdialog: no icon at .*hint.png"))).size(), 1);
 }
 
-QTEST_MAIN(TestAboutMenuDialog)
+QTEST_MAIN(tst_AboutMenuDialog)
 #include "tst_aboutmenudialog.moc"

@@ -44,7 +44,7 @@ int runEventLoopAndRequest(QWidget* window, const std::function<void()>& request
 }
 } // namespace
 
-class TestExitAndAboutPopup final : public QObject
+class tst_ExitAndAboutPopup final : public QObject
 {
     Q_OBJECT
 
@@ -64,7 +64,7 @@ private:
     QScopedPointer<LumasetTool> m_window;
 };
 
-void TestExitAndAboutPopup::init()
+void tst_ExitAndAboutPopup::init()
 {
     m_window.reset(new LumasetTool(nullptr));
     m_window->setGeometry(100, 80, 1200, 800);
@@ -72,7 +72,7 @@ void TestExitAndAboutPopup::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.data()));
 }
 
-void TestExitAndAboutPopup::closeButtonAsksOnce_data()
+void tst_ExitAndAboutPopup::closeButtonAsksOnce_data()
 {
     QTest::addColumn<TipDialogAnswerer::Answer>("answer");
     QTest::addColumn<bool>("closes");
@@ -81,7 +81,7 @@ void TestExitAndAboutPopup::closeButtonAsksOnce_data()
     QTest::newRow("Escape") << TipDialogAnswerer::Escape << false;
 }
 
-void TestExitAndAboutPopup::closeButtonAsksOnce()
+void tst_ExitAndAboutPopup::closeButtonAsksOnce()
 {
     QFETCH(TipDialogAnswerer::Answer, answer);
     QFETCH(bool, closes);
@@ -106,7 +106,7 @@ void TestExitAndAboutPopup::closeButtonAsksOnce()
     }
 }
 
-void TestExitAndAboutPopup::systemCloseAsks_data()
+void tst_ExitAndAboutPopup::systemCloseAsks_data()
 {
     QTest::addColumn<TipDialogAnswerer::Answer>("answer");
     QTest::addColumn<bool>("closes");
@@ -114,7 +114,7 @@ void TestExitAndAboutPopup::systemCloseAsks_data()
     QTest::newRow("Cancel") << TipDialogAnswerer::Cancel << false;
 }
 
-void TestExitAndAboutPopup::systemCloseAsks()
+void tst_ExitAndAboutPopup::systemCloseAsks()
 {
     QFETCH(TipDialogAnswerer::Answer, answer);
     QFETCH(bool, closes);
@@ -130,7 +130,7 @@ void TestExitAndAboutPopup::systemCloseAsks()
     QCOMPARE(m_window->isVisible(), !closes);
 }
 
-void TestExitAndAboutPopup::aboutPopupPlacedUnderTheTitleBar()
+void tst_ExitAndAboutPopup::aboutPopupPlacedUnderTheTitleBar()
 {
     auto* popup = m_window->findChild<AboutMenuDialog*>();
     QVERIFY(popup);
@@ -155,7 +155,7 @@ void TestExitAndAboutPopup::aboutPopupPlacedUnderTheTitleBar()
     }
 }
 
-void TestExitAndAboutPopup::f1OpensTheManual()
+void tst_ExitAndAboutPopup::f1OpensTheManual()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -187,7 +187,7 @@ void TestExitAndAboutPopup::f1OpensTheManual()
     QCOMPARE(answerer.seen().constFirst().parent.data(), m_window.data());
 }
 
-void TestExitAndAboutPopup::keysNeverReachTheBaseWindow_data()
+void tst_ExitAndAboutPopup::keysNeverReachTheBaseWindow_data()
 {
     QTest::addColumn<Qt::Key>("key");
     QTest::newRow("A") << Qt::Key_A;
@@ -196,7 +196,7 @@ void TestExitAndAboutPopup::keysNeverReachTheBaseWindow_data()
     QTest::newRow("F2") << Qt::Key_F2;
 }
 
-void TestExitAndAboutPopup::keysNeverReachTheBaseWindow()
+void tst_ExitAndAboutPopup::keysNeverReachTheBaseWindow()
 {
     QFETCH(Qt::Key, key);
     // The base handling ignores a key it has no use for, which hands it on; ours keeps every key.
@@ -206,7 +206,7 @@ void TestExitAndAboutPopup::keysNeverReachTheBaseWindow()
     QVERIFY(m_window->isVisible());
 }
 
-void TestExitAndAboutPopup::versionAndCheckUpdateComeFromThePopup()
+void tst_ExitAndAboutPopup::versionAndCheckUpdateComeFromThePopup()
 {
     QCOMPARE(m_window->version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
 
@@ -217,5 +217,5 @@ void TestExitAndAboutPopup::versionAndCheckUpdateComeFromThePopup()
     QCOMPARE(relayed.count(), 1);
 }
 
-QTEST_MAIN(TestExitAndAboutPopup)
+QTEST_MAIN(tst_ExitAndAboutPopup)
 #include "tst_exitandaboutpopup.moc"

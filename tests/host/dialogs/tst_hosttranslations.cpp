@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class TestHostTranslations final : public QObject
+class tst_HostTranslations final : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private:
     std::unique_ptr<QTranslator> load(const QString& language);
 };
 
-std::unique_ptr<QTranslator> TestHostTranslations::load(const QString& language)
+std::unique_ptr<QTranslator> tst_HostTranslations::load(const QString& language)
 {
     auto translator = std::make_unique<QTranslator>();
     const QString folder = qEnvironmentVariable("CORVANE_BIN_DIR") + QStringLiteral("/translations");
@@ -34,7 +34,7 @@ std::unique_ptr<QTranslator> TestHostTranslations::load(const QString& language)
     return translator;
 }
 
-void TestHostTranslations::hostTexts_data()
+void tst_HostTranslations::hostTexts_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("ok");
@@ -52,7 +52,7 @@ void TestHostTranslations::hostTexts_data()
                              << QStringLiteral("确定要退出 Lumaset 软件吗？") << QStringLiteral("Lumaset 工具");
 }
 
-void TestHostTranslations::hostTexts()
+void tst_HostTranslations::hostTexts()
 {
     QFETCH(QString, language);
     QFETCH(QString, ok);
@@ -92,5 +92,5 @@ void TestHostTranslations::hostTexts()
     QCoreApplication::removeTranslator(translator.get());
 }
 
-QTEST_MAIN(TestHostTranslations)
+QTEST_MAIN(tst_HostTranslations)
 #include "tst_hosttranslations.moc"

@@ -22,7 +22,7 @@ QPushButton* button(QWidget* dialog, const char* name)
 
 Q_DECLARE_METATYPE(TipDialogAnswerer::Answer)
 
-class TestTipDialog final : public QObject
+class tst_TipDialog final : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void rendersStyledButtonsAndWhiteTextArea();
 };
 
-void TestTipDialog::result_data()
+void tst_TipDialog::result_data()
 {
     QTest::addColumn<bool>("okOnly");
     QTest::addColumn<TipDialogAnswerer::Answer>("answer");
@@ -49,7 +49,7 @@ void TestTipDialog::result_data()
     QTest::newRow("notice, Escape") << true << TipDialogAnswerer::Escape << 0;
 }
 
-void TestTipDialog::result()
+void tst_TipDialog::result()
 {
     QFETCH(bool, okOnly);
     QFETCH(TipDialogAnswerer::Answer, answer);
@@ -76,7 +76,7 @@ void TestTipDialog::result()
     QVERIFY(parent.findChildren<TipDialogWithButtom*>().isEmpty());
 }
 
-void TestTipDialog::fixedSizeWhateverTheText_data()
+void tst_TipDialog::fixedSizeWhateverTheText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wraps");
@@ -87,7 +87,7 @@ void TestTipDialog::fixedSizeWhateverTheText_data()
                           << true;
 }
 
-void TestTipDialog::fixedSizeWhateverTheText()
+void tst_TipDialog::fixedSizeWhateverTheText()
 {
     QFETCH(QString, text);
     QFETCH(bool, wraps);
@@ -111,14 +111,14 @@ void TestTipDialog::fixedSizeWhateverTheText()
     QCOMPARE(label->heightForWidth(label->width()) > lineHeight * 3 / 2, wraps);
 }
 
-void TestTipDialog::iconPath_data()
+void tst_TipDialog::iconPath_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::newRow("names an image") << true;
     QTest::newRow("names nothing") << false;
 }
 
-void TestTipDialog::iconPath()
+void tst_TipDialog::iconPath()
 {
     QFETCH(bool, exists);
 
@@ -147,7 +147,7 @@ void TestTipDialog::iconPath()
     QCOMPARE(dialog.size(), QSize(320, 168));
 }
 
-void TestTipDialog::rendersStyledButtonsAndWhiteTextArea()
+void tst_TipDialog::rendersStyledButtonsAndWhiteTextArea()
 {
     TipDialogWithButtom dialog;
     dialog.setTipText(QStringLiteral("Exit the Lumaset software?"));
@@ -178,5 +178,5 @@ void TestTipDialog::rendersStyledButtonsAndWhiteTextArea()
     QCOMPARE(colourAt(&dialog, QPoint(0, dialog.height() / 2)), QStringLiteral("#999999"));
 }
 
-QTEST_MAIN(TestTipDialog)
+QTEST_MAIN(tst_TipDialog)
 #include "tst_tipdialog.moc"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-class TestFancyTitle : public QObject
+class tst_FancyTitle : public QObject
 {
     Q_OBJECT
 
@@ -70,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFancyTitle)
+QTEST_MAIN(tst_FancyTitle)
 #include "tst_fancytitle.moc"

@@ -10,7 +10,7 @@
 
 using Orvix::CModalTipDialog;
 
-class TestModalTipDialog : public QObject
+class tst_ModalTipDialog : public QObject
 {
     Q_OBJECT
 
@@ -234,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestModalTipDialog)
+QTEST_MAIN(tst_ModalTipDialog)
 #include "tst_modaltipdialog.moc"

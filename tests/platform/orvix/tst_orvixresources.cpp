@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestOrvixResources : public QObject
+class tst_OrvixResources : public QObject
 {
     Q_OBJECT
 
@@ -88,5 +88,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrvixResources)
+QTEST_MAIN(tst_OrvixResources)
 #include "tst_orvixresources.moc"

@@ -55,7 +55,7 @@ QByteArray nestedVariant(int levels)
 }
 } // namespace
 
-class TestRegistryKey final : public QObject
+class tst_RegistryKey final : public QObject
 {
     Q_OBJECT
 
@@ -76,7 +76,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestRegistryKey::init()
+void tst_RegistryKey::init()
 {
     // A registry of its own for every test and row.
     m_dir = std::make_unique<QTemporaryDir>();
@@ -84,7 +84,7 @@ void TestRegistryKey::init()
     qputenv("CORVANE_REGISTRY_ROOT", QFile::encodeName(m_dir->path()));
 }
 
-void TestRegistryKey::mapping_data()
+void tst_RegistryKey::mapping_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("file");  // relative to the root; empty: no file of its own
@@ -98,7 +98,7 @@ void TestRegistryKey::mapping_data()
     QTest::newRow("slash") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\../../x" << "";
 }
 
-void TestRegistryKey::mapping()
+void tst_RegistryKey::mapping()
 {
     QFETCH(QString, key);
     QFETCH(QString, file);
@@ -107,7 +107,7 @@ void TestRegistryKey::mapping()
     QCOMPARE(RegistryKey(key).isValid(), !file.isEmpty());
 }
 
-void TestRegistryKey::valuesSubkeysAndClear()
+void tst_RegistryKey::valuesSubkeysAndClear()
 {
     const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\{B-2}");
     const QString file = RegistryKey::iniFilePath(key);
@@ -135,7 +135,7 @@ void TestRegistryKey::valuesSubkeysAndClear()
     QVERIFY(!QFile::exists(file));
 }
 
-void TestRegistryKey::valuesRoundTrip_data()
+void tst_RegistryKey::valuesRoundTrip_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
@@ -161,7 +161,7 @@ void TestRegistryKey::valuesRoundTrip_data()
     QTest::newRow("subkey named General") << QStringLiteral("General/Name") << QStringLiteral("g");
 }
 
-void TestRegistryKey::valuesRoundTrip()
+void tst_RegistryKey::valuesRoundTrip()
 {
     QFETCH(QString, name);
     QFETCH(QString, value);
@@ -177,7 +177,7 @@ void TestRegistryKey::valuesRoundTrip()
 }
 
 // Lines as a person or a script writes them, and the form QSettings wrote before (quoted values, escapes).
-void TestRegistryKey::readsFilesWrittenByHand_data()
+void tst_RegistryKey::readsFilesWrittenByHand_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<Values>("values");
@@ -218,7 +218,7 @@ void TestRegistryKey::readsFilesWrittenByHand_data()
     QTest::newRow("empty file") << QByteArray() << Values();
 }
 
-void TestRegistryKey::readsFilesWrittenByHand()
+void tst_RegistryKey::readsFilesWrittenByHand()
 {
     QFETCH(QByteArray, content);
     QVERIFY(writeFile(RegistryKey::iniFilePath(kKey), content));
@@ -228,7 +228,7 @@ void TestRegistryKey::readsFilesWrittenByHand()
 }
 
 // Key files the QSettings INI writer left before still read as they were written.
-void TestRegistryKey::readsFilesWrittenByQSettings()
+void tst_RegistryKey::readsFilesWrittenByQSettings()
 {
     const Values written{{QStringLiteral("InstallLocation"), QStringLiteral("/opt/Corvane, Inc; \"x\" \\ \u00e9\u8bbe")},
                          {QStringLiteral("DisplayName"), QStringLiteral("  Corvane\tab\n")},
@@ -246,7 +246,7 @@ void TestRegistryKey::readsFilesWrittenByQSettings()
     QCOMPARE(valuesOf(key), written);
 }
 
-void TestRegistryKey::refusesFilesThatAreNoKey_data()
+void tst_RegistryKey::refusesFilesThatAreNoKey_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("link to another key's file") << QStringLiteral("link");
@@ -258,7 +258,7 @@ void TestRegistryKey::refusesFilesThatAreNoKey_data()
 }
 
 // Nothing is read, written, truncated or removed through such a file, whatever the key is asked to do.
-void TestRegistryKey::refusesFilesThatAreNoKey()
+void tst_RegistryKey::refusesFilesThatAreNoKey()
 {
     QFETCH(QString, kind);
     const QString file = RegistryKey::iniFilePath(kKey);
@@ -303,5 +303,5 @@ void TestRegistryKey::refusesFilesThatAreNoKey()
              QStringList{QFileInfo(file).fileName()});
 }
 
-QTEST_GUILESS_MAIN(TestRegistryKey)
+QTEST_GUILESS_MAIN(tst_RegistryKey)
 #include "tst_registrykey.moc"

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-class TestWin32Emulation final : public QObject
+class tst_Win32Emulation final : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private slots:
     void fileAttributes();
 };
 
-void TestWin32Emulation::architecture_data()
+void tst_Win32Emulation::architecture_data()
 {
     QTest::addColumn<QByteArray>("machine");
     QTest::addColumn<int>("architecture");
@@ -38,13 +38,13 @@ void TestWin32Emulation::architecture_data()
     QTest::newRow("riscv64") << QByteArray("riscv64") << int(PROCESSOR_ARCHITECTURE_UNKNOWN);
 }
 
-void TestWin32Emulation::architecture()
+void tst_Win32Emulation::architecture()
 {
     QFETCH(QByteArray, machine);
     QTEST(int(win32emu::architectureFromMachine(machine.constData())), "architecture");
 }
 
-void TestWin32Emulation::snapshotListsThisProcess()
+void tst_Win32Emulation::snapshotListsThisProcess()
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     QVERIFY(snapshot != INVALID_HANDLE_VALUE);
@@ -64,7 +64,7 @@ void TestWin32Emulation::snapshotListsThisProcess()
     QVERIFY(!CloseHandle(INVALID_HANDLE_VALUE));
 }
 
-void TestWin32Emulation::snapshotRejectsWrongSize()
+void tst_Win32Emulation::snapshotRejectsWrongSize()
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     QVERIFY(snapshot != INVALID_HANDLE_VALUE);
@@ -80,7 +80,7 @@ void TestWin32Emulation::snapshotRejectsWrongSize()
     QCOMPARE(CreateToolhelp32Snapshot(0, 0), INVALID_HANDLE_VALUE);
 }
 
-void TestWin32Emulation::multiByteToWideChar_data()
+void tst_Win32Emulation::multiByteToWideChar_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("bufferSize");
@@ -94,7 +94,7 @@ void TestWin32Emulation::multiByteToWideChar_data()
     QTest::newRow("multibyte") << QStringLiteral("设备").toLocal8Bit() << 260 << 3 << QStringLiteral("设备");
 }
 
-void TestWin32Emulation::multiByteToWideChar()
+void tst_Win32Emulation::multiByteToWideChar()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, bufferSize);
@@ -110,7 +110,7 @@ void TestWin32Emulation::multiByteToWideChar()
     }
 }
 
-void TestWin32Emulation::fileAttributes()
+void tst_Win32Emulation::fileAttributes()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -136,5 +136,5 @@ void TestWin32Emulation::fileAttributes()
     QCOMPARE(attributes("none"), INVALID_FILE_ATTRIBUTES);
 }
 
-QTEST_GUILESS_MAIN(TestWin32Emulation)
+QTEST_GUILESS_MAIN(tst_Win32Emulation)
 #include "tst_win32emulation.moc"

@@ -12,7 +12,7 @@ QByteArray nest(int levels, const QByteArray &head = QByteArray())
 }
 } // namespace
 
-class TestXmlGuard final : public QObject
+class tst_XmlGuard final : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ private slots:
     void verdicts();
 };
 
-void TestXmlGuard::verdicts_data()
+void tst_XmlGuard::verdicts_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("safe");
@@ -60,7 +60,7 @@ void TestXmlGuard::verdicts_data()
     QTest::newRow("text only") << QByteArray("hello") << false;
 }
 
-void TestXmlGuard::verdicts()
+void tst_XmlGuard::verdicts()
 {
     QFETCH(QByteArray, content);
     QString why;
@@ -69,5 +69,5 @@ void TestXmlGuard::verdicts()
     QCOMPARE(why.isEmpty(), XmlGuard::isSafeToParse(content));
 }
 
-QTEST_GUILESS_MAIN(TestXmlGuard)
+QTEST_GUILESS_MAIN(tst_XmlGuard)
 #include "tst_xmlguard.moc"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTextCodec>
 
-class TestAppConfig final : public QObject
+class tst_AppConfig final : public QObject
 {
     Q_OBJECT
 
@@ -25,14 +25,14 @@ private:
     int m_files = 0;
 };
 
-void TestAppConfig::initTestCase()
+void tst_AppConfig::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // The "ANSI code page" of these tests.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 }
 
-QString TestAppConfig::writeDescription(const QByteArray &xml)
+QString tst_AppConfig::writeDescription(const QByteArray &xml)
 {
     const QString path = m_dir.filePath(QStringLiteral("AppConfig%1.xml").arg(++m_files));
     QFile file(path);
@@ -41,7 +41,7 @@ QString TestAppConfig::writeDescription(const QByteArray &xml)
     return path;
 }
 
-void TestAppConfig::lookUps_data()
+void tst_AppConfig::lookUps_data()
 {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("guid");
@@ -107,7 +107,7 @@ void TestAppConfig::lookUps_data()
         << "" << "Corvan\u00e9" << "C:\\Program Files\\Corvan\u00e9" << 0 << 0 << "" << QStringList();
 }
 
-void TestAppConfig::lookUps()
+void tst_AppConfig::lookUps()
 {
     QFETCH(QByteArray, xml);
     const QString path = writeDescription(xml);
@@ -126,7 +126,7 @@ void TestAppConfig::lookUps()
     QTEST(components, "components");
 }
 
-void TestAppConfig::missingFileHasNoDefaults()
+void tst_AppConfig::missingFileHasNoDefaults()
 {
     const AppConfig config(m_dir.filePath(QStringLiteral("absent.xml")));
     QVERIFY(config.guid().empty());
@@ -137,7 +137,7 @@ void TestAppConfig::missingFileHasNoDefaults()
     QVERIFY(config.components().isEmpty());
 }
 
-void TestAppConfig::chineseNameInAnsiCodePage()
+void tst_AppConfig::chineseNameInAnsiCodePage()
 {
     const QString name = QStringLiteral("设备配置");
     const QString path = writeDescription("<r><SoftwareNameCH>" + name.toUtf8() + "</SoftwareNameCH></r>");
@@ -158,7 +158,7 @@ void TestAppConfig::chineseNameInAnsiCodePage()
     QCOMPARE(QString::fromStdString(lossy), QStringLiteral("????"));
 }
 
-void TestAppConfig::shippedSampleIsComplete()
+void tst_AppConfig::shippedSampleIsComplete()
 {
     const QString binDir = qEnvironmentVariable("CORVANE_BIN_DIR");
     QVERIFY2(!binDir.isEmpty(), "CORVANE_BIN_DIR is not set");
@@ -185,5 +185,5 @@ void TestAppConfig::shippedSampleIsComplete()
         QVERIFY(!component.name.isEmpty() && !component.filePath.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestAppConfig)
+QTEST_GUILESS_MAIN(tst_AppConfig)
 #include "tst_appconfig.moc"

@@ -16,7 +16,7 @@ struct Counted
 };
 } // namespace
 
-class TestCSingleton final : public QObject
+class tst_CSingleton final : public QObject
 {
     Q_OBJECT
 
@@ -38,5 +38,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCSingleton)
+QTEST_GUILESS_MAIN(tst_CSingleton)
 #include "tst_csingleton.moc"

@@ -99,7 +99,7 @@ bool layDeepTree(const QString &folder, int depth)
 
 } // namespace
 
-class TestHostileRemoval final : public QObject
+class tst_HostileRemoval final : public QObject
 {
     Q_OBJECT
 
@@ -113,7 +113,7 @@ private:
     QString layOut(const QString &kind, const EngineSandbox &sandbox, Case *c);
 };
 
-void TestHostileRemoval::hostile_data()
+void tst_HostileRemoval::hostile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("outcome");
@@ -147,7 +147,7 @@ void TestHostileRemoval::hostile_data()
     QTest::newRow("file that cannot be removed") << "immutable" << partly;
 }
 
-QString TestHostileRemoval::layOut(const QString &kind, const EngineSandbox &sandbox, Case *c)
+QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &sandbox, Case *c)
 {
     const QString outside = sandbox.path(QStringLiteral("outside"));
     c->folder = sandbox.path(QStringLiteral("opt/Corvane"));
@@ -282,7 +282,7 @@ QString TestHostileRemoval::layOut(const QString &kind, const EngineSandbox &san
     return QFile::exists(c->keyFile) ? QString() : QStringLiteral("no registration");
 }
 
-void TestHostileRemoval::hostile()
+void tst_HostileRemoval::hostile()
 {
     QFETCH(QString, kind);
     QFETCH(int, outcome);
@@ -345,7 +345,7 @@ void TestHostileRemoval::hostile()
 
 // The swap race of the table without the hook, at full speed: a thread keeps swapping a folder of the product
 // for a link to the canaries' folder and back while the removal runs. Whatever the timing, no canary goes.
-void TestHostileRemoval::swapRaceUnderLoad()
+void tst_HostileRemoval::swapRaceUnderLoad()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -394,5 +394,5 @@ void TestHostileRemoval::swapRaceUnderLoad()
     QCOMPARE(result.outcome == InstallProcessMgr::Removed, !QFileInfo::exists(folder));
 }
 
-QTEST_GUILESS_MAIN(TestHostileRemoval)
+QTEST_GUILESS_MAIN(tst_HostileRemoval)
 #include "tst_hostileremoval.moc"

@@ -161,7 +161,7 @@ void compareSteps(const QSignalSpy &spy, bool refused = false)
 
 } // namespace
 
-class TestInstallProcessMgr final : public QObject
+class tst_InstallProcessMgr final : public QObject
 {
     Q_OBJECT
 
@@ -176,13 +176,13 @@ private slots:
     void endWaitsForARunningRemoval();
 };
 
-void TestInstallProcessMgr::initTestCase()
+void tst_InstallProcessMgr::initTestCase()
 {
     // The "ANSI code page" of these tests; nameEncodings switches it for one case.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 }
 
-void TestInstallProcessMgr::fullRemoval()
+void tst_InstallProcessMgr::fullRemoval()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -208,7 +208,7 @@ void TestInstallProcessMgr::fullRemoval()
     QCOMPARE(missing(installation.canaries), QStringList());
 }
 
-void TestInstallProcessMgr::lockedFileStaysAndTheRestGoes()
+void tst_InstallProcessMgr::lockedFileStaysAndTheRestGoes()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -241,7 +241,7 @@ void TestInstallProcessMgr::lockedFileStaysAndTheRestGoes()
     QCOMPARE(missing(installation.canaries), QStringList());
 }
 
-void TestInstallProcessMgr::hostileInputs_data()
+void tst_InstallProcessMgr::hostileInputs_data()
 {
     QTest::addColumn<QString>("location");  // "@name" stands for a folder of the sandbox
     QTest::addColumn<QString>("nameEN");
@@ -274,7 +274,7 @@ void TestInstallProcessMgr::hostileInputs_data()
     QTest::newRow("guid climbing") << "@install" << kNameEN << kNameCH << "../../x" << false << true << true;
 }
 
-void TestInstallProcessMgr::hostileInputs()
+void tst_InstallProcessMgr::hostileInputs()
 {
     QFETCH(QString, location);
     QFETCH(QString, nameEN);
@@ -329,7 +329,7 @@ void TestInstallProcessMgr::hostileInputs()
     }
 }
 
-void TestInstallProcessMgr::nameEncodings()
+void tst_InstallProcessMgr::nameEncodings()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -354,7 +354,7 @@ void TestInstallProcessMgr::nameEncodings()
     QCOMPARE(missing(decoys), QStringList());
 }
 
-void TestInstallProcessMgr::threadReportsItsStepsThenFinishes()
+void tst_InstallProcessMgr::threadReportsItsStepsThenFinishes()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -381,7 +381,7 @@ void TestInstallProcessMgr::threadReportsItsStepsThenFinishes()
 
 // The process can end while the worker removes (the X server goes away, the session ends): the manager's end
 // must wait for the removal instead of pulling the object from under the worker.
-void TestInstallProcessMgr::endWaitsForARunningRemoval()
+void tst_InstallProcessMgr::endWaitsForARunningRemoval()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -407,5 +407,5 @@ void TestInstallProcessMgr::endWaitsForARunningRemoval()
     QVERIFY(worker->wait(10000));
 }
 
-QTEST_GUILESS_MAIN(TestInstallProcessMgr)
+QTEST_GUILESS_MAIN(tst_InstallProcessMgr)
 #include "tst_installprocessmgr.moc"

@@ -22,7 +22,7 @@ const QString kExtension;
 const QString kProbeName = QStringLiteral("CorvaneProbe") + kExtension;
 }
 
-class TestProcessProbe final : public QObject
+class tst_ProcessProbe final : public QObject
 {
     Q_OBJECT
 
@@ -44,7 +44,7 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
-void TestProcessProbe::initTestCase()
+void tst_ProcessProbe::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_program = QStringLiteral(CLIENT_STANDIN);
@@ -52,7 +52,7 @@ void TestProcessProbe::initTestCase()
     QVERIFY(startAs(kProbeName));
 }
 
-void TestProcessProbe::cleanupTestCase()
+void tst_ProcessProbe::cleanupTestCase()
 {
     for (const auto &process : m_processes) {
         process->kill();
@@ -61,7 +61,7 @@ void TestProcessProbe::cleanupTestCase()
     m_processes.clear();
 }
 
-void TestProcessProbe::cleanup()
+void tst_ProcessProbe::cleanup()
 {
     // Keep only the first probe, which every row of names() looks for.
     while (m_processes.size() > 1) {
@@ -71,7 +71,7 @@ void TestProcessProbe::cleanup()
     }
 }
 
-QProcess *TestProcessProbe::startAs(const QString &fileName)
+QProcess *tst_ProcessProbe::startAs(const QString &fileName)
 {
     const QString folder = m_dir.filePath(QString::number(m_processes.size()));
     const QString copy = folder + QLatin1Char('/') + fileName;
@@ -86,7 +86,7 @@ QProcess *TestProcessProbe::startAs(const QString &fileName)
     return m_processes.back().get();
 }
 
-void TestProcessProbe::names_data()
+void tst_ProcessProbe::names_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("running");
@@ -104,13 +104,13 @@ void TestProcessProbe::names_data()
     QTest::newRow("longer than 259") << QString(300, QLatin1Char('C')) << false;
 }
 
-void TestProcessProbe::names()
+void tst_ProcessProbe::names()
 {
     QFETCH(QString, name);
     QTEST(isProcessRunning(name), "running");
 }
 
-void TestProcessProbe::ownProcessNeverCounts()
+void tst_ProcessProbe::ownProcessNeverCounts()
 {
     const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QVERIFY(!isProcessRunning(ownName));
@@ -119,7 +119,7 @@ void TestProcessProbe::ownProcessNeverCounts()
     QVERIFY(isProcessRunning(ownName));
 }
 
-void TestProcessProbe::twoInstancesAndEnd()
+void tst_ProcessProbe::twoInstancesAndEnd()
 {
     const QString name = QStringLiteral("CorvaneTwice") + kExtension;
     QProcess *first = startAs(name);
@@ -133,5 +133,5 @@ void TestProcessProbe::twoInstancesAndEnd()
     QVERIFY(isProcessRunning(kProbeName));
 }
 
-QTEST_GUILESS_MAIN(TestProcessProbe)
+QTEST_GUILESS_MAIN(tst_ProcessProbe)
 #include "tst_processprobe.moc"

@@ -25,7 +25,7 @@ QString uninstallFolder(const EngineSandbox &sandbox)
 }
 } // namespace
 
-class TestRegistryHelper final : public QObject
+class tst_RegistryHelper final : public QObject
 {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ private slots:
     void locationWithCommaIsOnePath();
 };
 
-void TestRegistryHelper::uninstallRootByArchitecture_data()
+void tst_RegistryHelper::uninstallRootByArchitecture_data()
 {
     QTest::addColumn<unsigned int>("architecture");
     QTest::addColumn<QString>("root");
@@ -54,13 +54,13 @@ void TestRegistryHelper::uninstallRootByArchitecture_data()
     QTest::newRow("unknown") << 0xFFFFu << plain;
 }
 
-void TestRegistryHelper::uninstallRootByArchitecture()
+void tst_RegistryHelper::uninstallRootByArchitecture()
 {
     QFETCH(unsigned int, architecture);
     QTEST(QString::fromStdString(RegistryHelper::uninstallKeyRootFor(architecture)), "root");
 }
 
-void TestRegistryHelper::probes()
+void tst_RegistryHelper::probes()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -91,7 +91,7 @@ void TestRegistryHelper::probes()
     QVERIFY(!QFile::exists(uninstallFolder(sandbox) + QStringLiteral("/{MISSING}.ini")));
 }
 
-void TestRegistryHelper::clearRemovesOnlyThatKey()
+void tst_RegistryHelper::clearRemovesOnlyThatKey()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -113,7 +113,7 @@ void TestRegistryHelper::clearRemovesOnlyThatKey()
     QCOMPARE(QString::fromStdString(registry.installLocation("{OTHER}")), QStringLiteral("/opt/other"));
 }
 
-void TestRegistryHelper::namesThatAreNoKey_data()
+void tst_RegistryHelper::namesThatAreNoKey_data()
 {
     QTest::addColumn<QString>("guid");
     QTest::newRow("empty") << QString();
@@ -124,7 +124,7 @@ void TestRegistryHelper::namesThatAreNoKey_data()
     QTest::newRow("climbing") << QStringLiteral("../../x");
 }
 
-void TestRegistryHelper::namesThatAreNoKey()
+void tst_RegistryHelper::namesThatAreNoKey()
 {
     QFETCH(QString, guid);
     EngineSandbox sandbox;
@@ -155,7 +155,7 @@ void TestRegistryHelper::namesThatAreNoKey()
 }
 
 // A registration whose file links to another product's: not installed, and clearing it leaves that product's alone.
-void TestRegistryHelper::linkedKeyIsNoKey()
+void tst_RegistryHelper::linkedKeyIsNoKey()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -178,7 +178,7 @@ void TestRegistryHelper::linkedKeyIsNoKey()
 }
 
 // As an installer or a person writes the line: the comma is part of the folder's name.
-void TestRegistryHelper::locationWithCommaIsOnePath()
+void tst_RegistryHelper::locationWithCommaIsOnePath()
 {
     EngineSandbox sandbox;
     QVERIFY(sandbox.isReady());
@@ -189,5 +189,5 @@ void TestRegistryHelper::locationWithCommaIsOnePath()
     QCOMPARE(QString::fromStdString(registry.installLocation("{MINE}")), QStringLiteral("/opt/Corvan\u00e9, Inc"));
 }
 
-QTEST_GUILESS_MAIN(TestRegistryHelper)
+QTEST_GUILESS_MAIN(tst_RegistryHelper)
 #include "tst_registryhelper.moc"

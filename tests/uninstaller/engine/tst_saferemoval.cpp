@@ -20,7 +20,7 @@ bool writeFile(const QString &path)
 }
 } // namespace
 
-class TestSafeRemoval final : public QObject
+class tst_SafeRemoval final : public QObject
 {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ private slots:
     void linkGivenAsTheTreeIsRemovedAlone();
 };
 
-void TestSafeRemoval::systemFoldersAreRefused_data()
+void tst_SafeRemoval::systemFoldersAreRefused_data()
 {
     QTest::addColumn<QString>("path");
     const QString home = QDir::homePath();
@@ -95,14 +95,14 @@ void TestSafeRemoval::systemFoldersAreRefused_data()
     QTest::newRow("temp, native") << QDir::toNativeSeparators(QDir::tempPath());
 }
 
-void TestSafeRemoval::systemFoldersAreRefused()
+void tst_SafeRemoval::systemFoldersAreRefused()
 {
     QFETCH(QString, path);
     QVERIFY(!SafeRemoval::mayRemoveDirectory(path));
     QVERIFY(!SafeRemoval::mayRemoveInstallFolder(path));
 }
 
-void TestSafeRemoval::installFoldersAllowed_data()
+void tst_SafeRemoval::installFoldersAllowed_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("installFolder");  // allowed as an installation folder too
@@ -119,7 +119,7 @@ void TestSafeRemoval::installFoldersAllowed_data()
 }
 
 // Decisions only: nothing is removed.
-void TestSafeRemoval::installFoldersAllowed()
+void tst_SafeRemoval::installFoldersAllowed()
 {
     QFETCH(QString, path);
     QFETCH(bool, installFolder);
@@ -127,7 +127,7 @@ void TestSafeRemoval::installFoldersAllowed()
     QCOMPARE(SafeRemoval::mayRemoveInstallFolder(path), installFolder);
 }
 
-void TestSafeRemoval::productFolderIsAllowed()
+void tst_SafeRemoval::productFolderIsAllowed()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -137,7 +137,7 @@ void TestSafeRemoval::productFolderIsAllowed()
     QVERIFY(SafeRemoval::mayRemoveDirectory(QDir::toNativeSeparators(product) + QDir::separator()));
 }
 
-void TestSafeRemoval::linkToHomeIsRefused()
+void tst_SafeRemoval::linkToHomeIsRefused()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -149,7 +149,7 @@ void TestSafeRemoval::linkToHomeIsRefused()
     QVERIFY(!SafeRemoval::mayRemoveDirectory(link + QStringLiteral("/..")));
 }
 
-void TestSafeRemoval::plainNames_data()
+void tst_SafeRemoval::plainNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("plain");
@@ -166,13 +166,13 @@ void TestSafeRemoval::plainNames_data()
     QTest::newRow("wildcard") << QStringLiteral("*") << false;
 }
 
-void TestSafeRemoval::plainNames()
+void tst_SafeRemoval::plainNames()
 {
     QFETCH(QString, name);
     QTEST(SafeRemoval::isPlainName(name), "plain");
 }
 
-void TestSafeRemoval::treeRemovalNeverFollowsLinks()
+void tst_SafeRemoval::treeRemovalNeverFollowsLinks()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -200,7 +200,7 @@ void TestSafeRemoval::treeRemovalNeverFollowsLinks()
     QVERIFY(QFile::exists(outside + QStringLiteral("/sub/canary.txt")));
 }
 
-void TestSafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
+void tst_SafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -216,5 +216,5 @@ void TestSafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
     QVERIFY(!SafeRemoval::removeTree(QString()));
 }
 
-QTEST_GUILESS_MAIN(TestSafeRemoval)
+QTEST_GUILESS_MAIN(tst_SafeRemoval)
 #include "tst_saferemoval.moc"

@@ -13,7 +13,7 @@
 using appinstaller::CustomTitleWidget;
 using appinstaller::UpperWidget;
 
-class TestTitleArea : public QObject
+class tst_TitleArea : public QObject
 {
     Q_OBJECT
 
@@ -105,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTitleArea)
+QTEST_MAIN(tst_TitleArea)
 #include "tst_titlearea.moc"

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-class TestUninstallerApp : public QObject
+class tst_UninstallerApp : public QObject
 {
     Q_OBJECT
 
@@ -151,7 +151,7 @@ private slots:
 int main(int argc, char **argv)
 {
     appinstaller::Application app(argc, argv);
-    TestUninstallerApp test;
+    tst_UninstallerApp test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -77,7 +77,7 @@ private:
 
 } // namespace
 
-class TestUninstallerPages : public QObject
+class tst_UninstallerPages : public QObject
 {
     Q_OBJECT
 
@@ -337,5 +337,5 @@ private slots:
     }
 };
 
-UI_SANDBOXED_TEST_MAIN(TestUninstallerPages)
+UI_SANDBOXED_TEST_MAIN(tst_UninstallerPages)
 #include "tst_uninstallerpages.moc"
