@@ -129,7 +129,8 @@ qint64 BenchTree::createInstallationShaped(const QString &root, int folders, int
         const int count = static_cast<int>(mix(static_cast<std::uint32_t>(f) + 7777u) % 9);
         for (int k = 0; k < count; ++k, ++index) {
             const int size = installedFileSize(static_cast<std::uint32_t>(index));
-            const QByteArray path = queue.at(f).first + "/page" + QByteArray::number(index) + (k % 4 ? ".html" : ".png");
+            const QByteArray path =
+                queue.at(f).first + "/page" + QByteArray::number(index) + (k % 4 ? ".html" : ".png");
             if (!writeFile(path, content, size))
                 return -1;
             total += size;

@@ -4,13 +4,13 @@
 #include <QEvent>
 #include <QTimer>
 
-FirstPaintQuit::FirstPaintQuit(QObject* watched)
+FirstPaintQuit::FirstPaintQuit(QObject *watched)
     : QObject(watched)
 {
     watched->installEventFilter(this);
 }
 
-bool FirstPaintQuit::eventFilter(QObject* watched, QEvent* event)
+bool FirstPaintQuit::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;

@@ -7,10 +7,10 @@ class FirstPaintQuit final : public QObject
 {
     Q_OBJECT
 public:
-    explicit FirstPaintQuit(QObject* watched);
+    explicit FirstPaintQuit(QObject *watched);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_painted = false;

@@ -50,7 +50,8 @@ bool removeWithEngine(const QString &tree, const QTemporaryDir &sandbox, double 
     QElapsedTimer timer;
     timer.start();
     // The worker's directory step: the guard, then the removal.
-    const bool removed = appinstaller::SafeRemoval::mayRemoveInstallFolder(tree) && appinstaller::SafeRemoval::removeTree(tree);
+    const bool removed =
+        appinstaller::SafeRemoval::mayRemoveInstallFolder(tree) && appinstaller::SafeRemoval::removeTree(tree);
     *seconds = timer.nsecsElapsed() / 1e9;
     return removed && !QFileInfo::exists(tree);
 }
@@ -59,7 +60,8 @@ bool removeWithRm(const QString &tree, const QTemporaryDir &sandbox, double *sec
 {
     if (!insideSandbox(tree, sandbox))
         return false;
-    const ChildRun::Result run = ChildRun::run({QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), tree});
+    const ChildRun::Result run =
+        ChildRun::run({QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), tree});
     *seconds = run.seconds;
     return run.exitCode == 0 && !QFileInfo::exists(tree);
 }
@@ -91,10 +93,10 @@ bool measure(const QTemporaryDir &sandbox, const QString &name, const LayOut &la
         ::sync();
         double engineSeconds = 0;
         double rmSeconds = 0;
-        const bool ok = engineFirst ? removeWithEngine(engineTree, sandbox, &engineSeconds)
-                                          && removeWithRm(rmTree, sandbox, &rmSeconds)
-                                    : removeWithRm(rmTree, sandbox, &rmSeconds)
-                                          && removeWithEngine(engineTree, sandbox, &engineSeconds);
+        const bool ok =
+            engineFirst
+                ? removeWithEngine(engineTree, sandbox, &engineSeconds) && removeWithRm(rmTree, sandbox, &rmSeconds)
+                : removeWithRm(rmTree, sandbox, &rmSeconds) && removeWithEngine(engineTree, sandbox, &engineSeconds);
         if (!ok) {
             out() << "# a removal failed or left files behind (" << name << ", round " << round << ")" << Qt::endl;
             return false;
@@ -182,21 +184,24 @@ int main(int argc, char **argv)
     int installedFiles = 0;
     const int installedFolders = parser.value(installedOption).toInt();
     Timings installed;
-    if (!measure(sandbox, QStringLiteral("installation-shaped, %1 folders").arg(installedFolders),
-                 [installedFolders, &installedFiles](const QString &root) {
-                     return BenchTree::createInstallationShaped(root, installedFolders, &installedFiles);
-                 },
-                 runs, &installed))
+    if (!measure(
+            sandbox, QStringLiteral("installation-shaped, %1 folders").arg(installedFolders),
+            [installedFolders, &installedFiles](const QString &root) {
+                return BenchTree::createInstallationShaped(root, installedFolders, &installedFiles);
+            },
+            runs, &installed))
         return 1;
-    printTargetRow(QStringLiteral("removal, installation shape, %1 folders / %2 files").arg(installedFolders).arg(installedFiles),
-                   installed);
+    printTargetRow(
+        QStringLiteral("removal, installation shape, %1 folders / %2 files").arg(installedFolders).arg(installedFiles),
+        installed);
 
     // A chain deeper than any path limit: removed completely (measure fails otherwise), at what cost.
     const int depth = parser.value(depthOption).toInt();
     Timings deep;
-    if (!measure(sandbox, QStringLiteral("%1 levels").arg(depth),
-                 [depth](const QString &root) { return BenchTree::createDeep(root, depth) ? qint64(depth) : -1; },
-                 std::max(2, runs / 5), &deep))
+    if (!measure(
+            sandbox, QStringLiteral("%1 levels").arg(depth),
+            [depth](const QString &root) { return BenchTree::createDeep(root, depth) ? qint64(depth) : -1; },
+            std::max(2, runs / 5), &deep))
         return 1;
     BenchStats::printRow(QStringLiteral("removal, %1 levels deep, removed completely").arg(depth),
                          BenchStats::seconds(deep.engine), BenchStats::seconds(deep.reference), deep.ratio,

@@ -43,7 +43,8 @@ QTextStream &out()
 // Before the application object exists, so that every path Qt works out lands in the sandbox.
 bool pointEnvironmentInto(const QString &root)
 {
-    const struct {
+    const struct
+    {
         const char *variable;
         const char *folder;
     } locations[] = {{"HOME", "home"},
@@ -109,8 +110,8 @@ int main(int argc, char **argv)
               << Qt::endl;
         return 1;
     }
-    const QString installFolder = sandbox.path() + QStringLiteral("/Program Files/")
-                                  + QString::fromStdString(config->softwareNameEN());
+    const QString installFolder =
+        sandbox.path() + QStringLiteral("/Program Files/") + QString::fromStdString(config->softwareNameEN());
     if (!QDir().mkpath(QFileInfo(installFolder).path())
         || BenchTree::create(installFolder, files, folders) < 0
         // As an installer leaves it: the description in the install folder shows the folder is the product's.
@@ -143,7 +144,8 @@ int main(int argc, char **argv)
     QStringList progressSteps;
     QObject::connect(Base::CSingleton<appinstaller::InstallProcessMgr>::instance(),
                      &appinstaller::InstallProcessMgr::signalProcess, &app, [&](int percent) {
-                         progressSteps.append(QStringLiteral("%1% at %2 ms").arg(percent).arg(monitor.elapsedMs(), 0, 'f', 1));
+                         progressSteps.append(
+                             QStringLiteral("%1% at %2 ms").arg(percent).arg(monitor.elapsedMs(), 0, 'f', 1));
                      });
 
     QVector<double> idle;
@@ -180,8 +182,8 @@ int main(int argc, char **argv)
     }
     const double p99 = BenchStats::percentile(busy, 99);
     out() << "# removed " << files << " files in " << folders << " folders in " << BenchStats::seconds(removalSeconds)
-          << "; " << busy.size() << " ticks of " << interval << " ms while removing, " << idle.size()
-          << " while idle" << Qt::endl;
+          << "; " << busy.size() << " ticks of " << interval << " ms while removing, " << idle.size() << " while idle"
+          << Qt::endl;
     out() << "# progress " << progressSteps.join(QStringLiteral(", ")) << ", finished at "
           << QString::number(finishedAtMs, 'f', 1) << " ms; the latest tick came " << QString::number(worstMs, 'f', 1)
           << " ms late, at " << QString::number(worstAtMs, 'f', 1) << " ms (since the monitor started)" << Qt::endl;
@@ -191,7 +193,8 @@ int main(int argc, char **argv)
                          QStringLiteral("-"));
     BenchStats::printRow(name.arg(QStringLiteral("p99")), BenchStats::milliseconds(p99),
                          BenchStats::milliseconds(BenchStats::percentile(idle, 99)), qQNaN(),
-                         QStringLiteral("p99 <= 50 ms"), p99 <= kTargetP99Ms ? QStringLiteral("yes") : QStringLiteral("no"));
+                         QStringLiteral("p99 <= 50 ms"),
+                         p99 <= kTargetP99Ms ? QStringLiteral("yes") : QStringLiteral("no"));
     BenchStats::printRow(name.arg(QStringLiteral("max")), BenchStats::milliseconds(BenchStats::maximum(busy)),
                          BenchStats::milliseconds(BenchStats::maximum(idle)), qQNaN(), QStringLiteral("-"),
                          QStringLiteral("-"));

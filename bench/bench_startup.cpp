@@ -108,8 +108,8 @@ int main(int argc, char **argv)
     }
     const double time = BenchStats::median(timeRatios);
     const double memory = BenchStats::median(memoryRatios);
-    out() << "# " << runs << " starts each, alternating, each until its first "
-          << (g_quitAfter == 2 ? "paint" : "show") << Qt::endl;
+    out() << "# " << runs << " starts each, alternating, each until its first " << (g_quitAfter == 2 ? "paint" : "show")
+          << Qt::endl;
     BenchStats::printRow(QStringLiteral("host start-up, wall time (host / bare Qt window)"),
                          BenchStats::milliseconds(BenchStats::median(hostSeconds) * 1000),
                          BenchStats::milliseconds(BenchStats::median(bareSeconds) * 1000), time,

@@ -27,7 +27,8 @@ QString entry(const quillui::GenericDS &root, const QString &name)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     const QByteArray nest = fuzzBadByteDeepNest(
-        "<Upgrade><ServerAddressEn><Value>\xff</Value></ServerAddressEn><Prompt><Value>0</Value></Prompt>", "</Upgrade>");
+        "<Upgrade><ServerAddressEn><Value>\xff</Value></ServerAddressEn><Prompt><Value>0</Value></Prompt>",
+        "</Upgrade>");
     quillui::GenericDS root;
     fuzzExpect(!root.loadXML(input().write(nest)));
     fuzzExpect(UpgradeSettings::serverAddress(root, 0).isEmpty() && !UpgradeSettings::noPrompt(root));

@@ -11,7 +11,7 @@ QString LumasetPlugin::pluginName() const
     return QStringLiteral("LumasetPlugin");
 }
 
-QWidget* LumasetPlugin::getWidget()
+QWidget *LumasetPlugin::getWidget()
 {
     if (!m_page)
         m_page = new SamplePage(this);
@@ -30,14 +30,14 @@ void LumasetPlugin::setUpgradeTime()
         m_page->logHostCall(QStringLiteral("setUpgradeTime()"));
 }
 
-void LumasetPlugin::setShowInquiryCallback(ShowInquiryCallback callback, void* context)
+void LumasetPlugin::setShowInquiryCallback(ShowInquiryCallback callback, void *context)
 {
     QMutexLocker locker(&m_mutex);
     m_inquiryCallback = callback;
     m_inquiryContext = context;
 }
 
-void LumasetPlugin::setAlarmTipCallback(AlarmTipCallback callback, void* context)
+void LumasetPlugin::setAlarmTipCallback(AlarmTipCallback callback, void *context)
 {
     QMutexLocker locker(&m_mutex);
     m_alarmCallback = callback;
@@ -47,7 +47,7 @@ void LumasetPlugin::setAlarmTipCallback(AlarmTipCallback callback, void* context
 void LumasetPlugin::raiseAlarm(bool start)
 {
     AlarmTipCallback callback;
-    void* context;
+    void *context;
     {
         QMutexLocker locker(&m_mutex);
         callback = m_alarmCallback;
@@ -60,7 +60,7 @@ void LumasetPlugin::raiseAlarm(bool start)
 void LumasetPlugin::askForUpgradeCheck()
 {
     ShowInquiryCallback callback;
-    void* context;
+    void *context;
     {
         QMutexLocker locker(&m_mutex);
         callback = m_inquiryCallback;

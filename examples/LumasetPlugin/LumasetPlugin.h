@@ -17,22 +17,22 @@ public:
     LumasetPlugin();
 
     QString pluginName() const override;
-    QWidget* getWidget() override;
+    QWidget *getWidget() override;
     void fixUpgrade() override;
     void setUpgradeTime() override;
-    void setShowInquiryCallback(ShowInquiryCallback callback, void* context) override;
-    void setAlarmTipCallback(AlarmTipCallback callback, void* context) override;
+    void setShowInquiryCallback(ShowInquiryCallback callback, void *context) override;
+    void setAlarmTipCallback(AlarmTipCallback callback, void *context) override;
 
     // Callable from any thread, as the host allows.
     void raiseAlarm(bool start);
     void askForUpgradeCheck();
 
 private:
-    QMutex m_mutex;  // guards the callbacks: the page may call them from a worker thread
+    QMutex m_mutex; // guards the callbacks: the page may call them from a worker thread
     AlarmTipCallback m_alarmCallback = nullptr;
-    void* m_alarmContext = nullptr;
+    void *m_alarmContext = nullptr;
     ShowInquiryCallback m_inquiryCallback = nullptr;
-    void* m_inquiryContext = nullptr;
+    void *m_inquiryContext = nullptr;
     // The host owns the page once it has it; this only notices when it goes.
     QPointer<SamplePage> m_page;
 };

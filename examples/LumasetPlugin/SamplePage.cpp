@@ -20,7 +20,7 @@ const char PageStyleSheet[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetFun.qss";
 const char QuitAfterShowVariable[] = "CORVANE_SAMPLE_QUIT_AFTER_SHOW";
 } // namespace
 
-SamplePage::SamplePage(LumasetPlugin* plugin, QWidget* parent)
+SamplePage::SamplePage(LumasetPlugin *plugin, QWidget *parent)
     : QWidget(parent)
     , m_plugin(plugin)
 {
@@ -30,25 +30,26 @@ SamplePage::SamplePage(LumasetPlugin* plugin, QWidget* parent)
     if (styleSheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
 
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);
     layout->setSpacing(14);
 
-    auto* title = new QLabel(tr("Lumaset sample plug-in"), this);
+    auto *title = new QLabel(tr("Lumaset sample plug-in"), this);
     title->setObjectName(QStringLiteral("pageTitle"));
     layout->addWidget(title);
-    auto* hint = new QLabel(tr("This page stands in for the device plug-in. Use it to try the host: "
+    auto *hint = new QLabel(tr("This page stands in for the device plug-in. Use it to try the host: "
                                "the alarm makes \"Repair Upgrade\" blink in the title bar, and the two "
-                               "title-bar buttons are logged below."), this);
+                               "title-bar buttons are logged below."),
+                            this);
     hint->setObjectName(QStringLiteral("pageHint"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    auto* alarmBox = new QGroupBox(tr("Alarm"), this);
-    auto* alarmRow = new QHBoxLayout(alarmBox);
-    auto* raise = new QPushButton(tr("Raise alarm"), alarmBox);
+    auto *alarmBox = new QGroupBox(tr("Alarm"), this);
+    auto *alarmRow = new QHBoxLayout(alarmBox);
+    auto *raise = new QPushButton(tr("Raise alarm"), alarmBox);
     raise->setObjectName(QStringLiteral("raiseAlarmButton"));
-    auto* clear = new QPushButton(tr("Clear alarm (from a worker thread)"), alarmBox);
+    auto *clear = new QPushButton(tr("Clear alarm (from a worker thread)"), alarmBox);
     clear->setObjectName(QStringLiteral("clearAlarmButton"));
     m_status = new QLabel(tr("No alarm"), alarmBox);
     m_status->setObjectName(QStringLiteral("alarmStatus"));
@@ -57,16 +58,16 @@ SamplePage::SamplePage(LumasetPlugin* plugin, QWidget* parent)
     alarmRow->addWidget(m_status, 1);
     layout->addWidget(alarmBox);
 
-    auto* upgradeBox = new QGroupBox(tr("Upgrade"), this);
-    auto* upgradeRow = new QHBoxLayout(upgradeBox);
-    auto* ask = new QPushButton(tr("Ask the host for the upgrade check"), upgradeBox);
+    auto *upgradeBox = new QGroupBox(tr("Upgrade"), this);
+    auto *upgradeRow = new QHBoxLayout(upgradeBox);
+    auto *ask = new QPushButton(tr("Ask the host for the upgrade check"), upgradeBox);
     ask->setObjectName(QStringLiteral("askUpgradeButton"));
     upgradeRow->addWidget(ask);
     upgradeRow->addStretch(1);
     layout->addWidget(upgradeBox);
 
-    auto* logBox = new QGroupBox(tr("Calls from the host"), this);
-    auto* logLayout = new QVBoxLayout(logBox);
+    auto *logBox = new QGroupBox(tr("Calls from the host"), this);
+    auto *logLayout = new QVBoxLayout(logBox);
     m_log = new QPlainTextEdit(logBox);
     m_log->setObjectName(QStringLiteral("callLog"));
     m_log->setReadOnly(true);
@@ -85,19 +86,19 @@ SamplePage::SamplePage(LumasetPlugin* plugin, QWidget* parent)
 void SamplePage::clearAlarmFromWorker()
 {
     m_status->setText(tr("Alarm cleared"));
-    LumasetPlugin* plugin = m_plugin;
-    QThread* worker = QThread::create([plugin] { plugin->raiseAlarm(false); });
+    LumasetPlugin *plugin = m_plugin;
+    QThread *worker = QThread::create([plugin] { plugin->raiseAlarm(false); });
     worker->setObjectName(QStringLiteral("SampleAlarmWorker"));
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }
 
-void SamplePage::logHostCall(const QString& call)
+void SamplePage::logHostCall(const QString &call)
 {
     m_log->appendPlainText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1String("  ") + call);
 }
 
-void SamplePage::showEvent(QShowEvent* event)
+void SamplePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_shownOnce)
@@ -107,7 +108,7 @@ void SamplePage::showEvent(QShowEvent* event)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void SamplePage::paintEvent(QPaintEvent* event)
+void SamplePage::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     if (m_paintedOnce)

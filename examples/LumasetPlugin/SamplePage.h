@@ -12,20 +12,20 @@ class SamplePage final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SamplePage(LumasetPlugin* plugin, QWidget* parent = nullptr);
+    explicit SamplePage(LumasetPlugin *plugin, QWidget *parent = nullptr);
 
-    void logHostCall(const QString& call);
+    void logHostCall(const QString &call);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void clearAlarmFromWorker();
 
-    LumasetPlugin* m_plugin;
-    QPlainTextEdit* m_log = nullptr;
-    QLabel* m_status = nullptr;
+    LumasetPlugin *m_plugin;
+    QPlainTextEdit *m_log = nullptr;
+    QLabel *m_status = nullptr;
     bool m_shownOnce = false;
     bool m_paintedOnce = false;
 };

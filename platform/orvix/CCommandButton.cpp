@@ -4,13 +4,11 @@ namespace Orvix {
 
 CCommandButton::CCommandButton(QWidget *parent)
     : CPushButton(parent)
-{
-}
+{ }
 
 CCommandButton::CCommandButton(const QString &text, QWidget *parent)
     : CPushButton(text, parent)
-{
-}
+{ }
 
 CCommandButton::~CCommandButton() = default;
 

@@ -6,8 +6,7 @@ namespace Orvix {
 
 CFancyTitle::CFancyTitle(QWidget *parent)
     : CFrame(parent)
-{
-}
+{ }
 
 CFancyTitle::~CFancyTitle() = default;
 

@@ -4,8 +4,7 @@ namespace Orvix {
 
 CPushButton::CPushButton(QWidget *parent)
     : CPushButton(QString(), parent)
-{
-}
+{ }
 
 CPushButton::CPushButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)

@@ -4,13 +4,11 @@ namespace Orvix {
 
 CSecondCommandButton::CSecondCommandButton(QWidget *parent)
     : CPushButton(parent)
-{
-}
+{ }
 
 CSecondCommandButton::CSecondCommandButton(const QString &text, QWidget *parent)
     : CPushButton(text, parent)
-{
-}
+{ }
 
 CSecondCommandButton::~CSecondCommandButton() = default;
 

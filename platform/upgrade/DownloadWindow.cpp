@@ -8,9 +8,9 @@
 
 namespace upgrade {
 
-const char* const DownloadWindow::ObjectName = "upgradeDownloadWindow";
-const char* const DownloadWindow::TextName = "downloadText";
-const char* const DownloadWindow::ProgressName = "downloadProgress";
+const char *const DownloadWindow::ObjectName = "upgradeDownloadWindow";
+const char *const DownloadWindow::TextName = "downloadText";
+const char *const DownloadWindow::ProgressName = "downloadProgress";
 
 namespace {
 constexpr int kWidth = 420;
@@ -18,7 +18,7 @@ constexpr int kHeight = 198;
 constexpr int kSteps = 1000;
 } // namespace
 
-DownloadWindow::DownloadWindow(QWidget* parent)
+DownloadWindow::DownloadWindow(QWidget *parent)
     : quillui::BaseDialog(false, false, false, false, false, true, true, parent)
 {
     setObjectName(QLatin1String(ObjectName));
@@ -31,8 +31,8 @@ DownloadWindow::DownloadWindow(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     SetFixedSize(kWidth, kHeight);
 
-    auto* centre = new QWidget;
-    auto* layout = new QVBoxLayout(centre);
+    auto *centre = new QWidget;
+    auto *layout = new QVBoxLayout(centre);
     layout->setContentsMargins(20, 16, 20, 8);
     layout->setSpacing(10);
     m_text = new QLabel(centre);
@@ -59,7 +59,7 @@ DownloadWindow::DownloadWindow(QWidget* parent)
     });
 }
 
-void DownloadWindow::showProgress(const QString& text, qint64 total)
+void DownloadWindow::showProgress(const QString &text, qint64 total)
 {
     m_outcome = false;
     m_total = total;
@@ -80,7 +80,7 @@ void DownloadWindow::setReceived(qint64 received)
     m_bytes->setText(tr("%1 of %2").arg(locale.formattedDataSize(received), locale.formattedDataSize(m_total)));
 }
 
-void DownloadWindow::showOutcome(const QString& text)
+void DownloadWindow::showOutcome(const QString &text)
 {
     m_outcome = true;
     m_text->setText(text);

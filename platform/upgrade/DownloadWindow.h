@@ -13,17 +13,17 @@ class DownloadWindow final : public quillui::BaseDialog
     Q_OBJECT
 
 public:
-    static const char* const ObjectName;   // "upgradeDownloadWindow"
-    static const char* const TextName;     // "downloadText"
-    static const char* const ProgressName; // "downloadProgress"
+    static const char *const ObjectName; // "upgradeDownloadWindow"
+    static const char *const TextName; // "downloadText"
+    static const char *const ProgressName; // "downloadProgress"
 
-    explicit DownloadWindow(QWidget* parent = nullptr);
+    explicit DownloadWindow(QWidget *parent = nullptr);
 
     // Back to the progress view for a new download of `total` bytes.
-    void showProgress(const QString& text, qint64 total);
+    void showProgress(const QString &text, qint64 total);
     void setReceived(qint64 received);
     // The end of a download: the text, an OK button and no Cancel.
-    void showOutcome(const QString& text);
+    void showOutcome(const QString &text);
     bool isShowingOutcome() const { return m_outcome; }
 
 signals:
@@ -31,9 +31,9 @@ signals:
     void cancelRequested();
 
 private:
-    QLabel* m_text = nullptr;
-    QProgressBar* m_bar = nullptr;
-    QLabel* m_bytes = nullptr;
+    QLabel *m_text = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QLabel *m_bytes = nullptr;
     qint64 m_total = 0;
     bool m_outcome = false;
 };

@@ -35,7 +35,7 @@ class NetworkModule
 {
 public:
     // The module's file in the program's folder: this name with the platform's suffix (".dll", ".so").
-    static constexpr const char* FileBaseName = "UpgradeNetwork";
+    static constexpr const char *FileBaseName = "UpgradeNetwork";
 
     struct FetchResult
     {
@@ -48,17 +48,17 @@ public:
 
     // One GET of at most `maxBytes` within `deadlineMs`, on a thread of its own; the calling thread waits in a
     // local loop that leaves user input queued.
-    virtual FetchResult fetch(const QUrl& url, qint64 maxBytes, int deadlineMs) = 0;
+    virtual FetchResult fetch(const QUrl &url, qint64 maxBytes, int deadlineMs) = 0;
 
     // A GET of at most `maxBytes` into `sink`, run by the calling thread's event loop. Any deadline of 0 is none.
-    virtual std::unique_ptr<PackageTransfer> createTransfer(const QUrl& url, qint64 maxBytes, QIODevice* sink,
-                                                           int stallTimeoutMs, int deadlineMs,
-                                                           std::function<void(qint64 received)> progress,
-                                                           std::function<void()> finished) = 0;
+    virtual std::unique_ptr<PackageTransfer> createTransfer(const QUrl &url, qint64 maxBytes, QIODevice *sink,
+                                                            int stallTimeoutMs, int deadlineMs,
+                                                            std::function<void(qint64 received)> progress,
+                                                            std::function<void()> finished) = 0;
 
     // True when `signature` is the Ed25519 signature of `message` under the 32-byte `publicKey`.
-    virtual bool verifyEd25519(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature,
-                               QString* why) = 0;
+    virtual bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature,
+                               QString *why) = 0;
 };
 
 } // namespace upgrade

@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxFileNameLength = 100;
 
 // The name comes from the server: keep it to a plain file name so that it cannot point anywhere else.
-QString packageFileName(const QUrl& url)
+QString packageFileName(const QUrl &url)
 {
     QString name;
     for (const QChar c : url.fileName()) {
@@ -32,23 +32,22 @@ QString packageFileName(const QUrl& url)
     return name.isEmpty() ? QStringLiteral("package") : name;
 }
 
-QString tr(const char* text)
+QString tr(const char *text)
 {
     return QCoreApplication::translate("Upgrade", text);
 }
 
-QString notInstalled(const char* text)
+QString notInstalled(const char *text)
 {
     return tr(text) + QLatin1Char(' ') + tr("Nothing was installed.");
 }
 
 } // namespace
 
-PackageDownload::PackageDownload(Plan plan, QObject* parent)
+PackageDownload::PackageDownload(Plan plan, QObject *parent)
     : QObject(parent)
     , m_plan(std::move(plan))
-{
-}
+{ }
 
 PackageDownload::~PackageDownload()
 {
@@ -68,8 +67,8 @@ void PackageDownload::start()
     }
     m_file = std::make_unique<QFile>(m_folder->filePath(packageFileName(m_plan.package.packageUrl)));
     if (!m_file->open(QIODevice::WriteOnly)) {
-        qCWarning(lcUpgrade).noquote() << "download failed: cannot create" << QDir::toNativeSeparators(m_file->fileName())
-                                       << m_file->errorString();
+        qCWarning(lcUpgrade).noquote() << "download failed: cannot create"
+                                       << QDir::toNativeSeparators(m_file->fileName()) << m_file->errorString();
         end(Upgrade::DownloadOutcome::Failed, notInstalled("The update could not be downloaded."));
         return;
     }
@@ -128,18 +127,21 @@ void PackageDownload::onFetchFinished()
     // The started installer still needs its file.
     m_folder->setAutoRemove(false);
     if (!m_plan.starter(filePath)) {
-        qCWarning(lcUpgrade).noquote() << "verified package could not be started:" << QDir::toNativeSeparators(filePath);
-        end(Upgrade::DownloadOutcome::NotStarted, tr("Version %1 was downloaded and verified, but it could not be "
-                                                     "started. It is at %2.")
-                                                      .arg(m_plan.package.versionText, QDir::toNativeSeparators(filePath)));
+        qCWarning(lcUpgrade).noquote() << "verified package could not be started:"
+                                       << QDir::toNativeSeparators(filePath);
+        end(Upgrade::DownloadOutcome::NotStarted,
+            tr("Version %1 was downloaded and verified, but it could not be "
+               "started. It is at %2.")
+                .arg(m_plan.package.versionText, QDir::toNativeSeparators(filePath)));
         return;
     }
     qCInfo(lcUpgrade).noquote() << "verified package started:" << QDir::toNativeSeparators(filePath);
     end(Upgrade::DownloadOutcome::Started,
-        tr("Version %1 was downloaded and verified, and its installer has been started.").arg(m_plan.package.versionText));
+        tr("Version %1 was downloaded and verified, and its installer has been started.")
+            .arg(m_plan.package.versionText));
 }
 
-void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString& message)
+void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString &message)
 {
     if (m_ended)
         return;

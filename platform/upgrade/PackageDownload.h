@@ -24,16 +24,16 @@ public:
     struct Plan
     {
         UpdateManifest package;
-        QString appName;          // what the signature must name
-        VersionNumber running;    // the package must be newer
+        QString appName; // what the signature must name
+        VersionNumber running; // the package must be newer
         QByteArray publicKey;
         int stallTimeoutMs = 0;
         int deadlineMs = 0;
         Upgrade::PackageStarter starter;
-        NetworkModule* module = nullptr; // loaded; lives as long as the process
+        NetworkModule *module = nullptr; // loaded; lives as long as the process
     };
 
-    explicit PackageDownload(Plan plan, QObject* parent = nullptr);
+    explicit PackageDownload(Plan plan, QObject *parent = nullptr);
     // Stops a running transfer without a word; the temporary folder and what arrived go with it.
     ~PackageDownload() override;
 
@@ -43,11 +43,11 @@ public:
 
 signals:
     void progress(qint64 received);
-    void ended(upgrade::Upgrade::DownloadOutcome outcome, const QString& message);
+    void ended(upgrade::Upgrade::DownloadOutcome outcome, const QString &message);
 
 private:
     void onFetchFinished();
-    void end(Upgrade::DownloadOutcome outcome, const QString& message);
+    void end(Upgrade::DownloadOutcome outcome, const QString &message);
 
     Plan m_plan;
     std::unique_ptr<QTemporaryDir> m_folder;

@@ -8,26 +8,25 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-
 namespace upgrade {
 
 namespace {
 
-bool refuse(QString* why, const QString& reason)
+bool refuse(QString *why, const QString &reason)
 {
     if (why)
         *why = reason;
     return false;
 }
 
-
 } // namespace
 
-QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* why)
+QByteArray PackageVerifier::readPublicKey(const QString &settingsFile, QString *why)
 {
     QFile file(settingsFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        refuse(why, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(settingsFile), file.errorString()));
+        refuse(why,
+               QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(settingsFile), file.errorString()));
         return {};
     }
     // A streaming read, not a DOM: the file is outside data, and Qt's recursive DOM parse of a deeply nested
@@ -44,7 +43,7 @@ QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* 
             if (inKey && depth == 2 && !valueSeen && reader.name() == QLatin1String("Value")) {
                 valueSeen = true;
                 text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                continue;  // the element's end is consumed with its text
+                continue; // the element's end is consumed with its text
             }
             ++depth;
             if (depth == 2 && !keySeen && reader.name() == QLatin1String("UpdatePublicKey"))
@@ -61,7 +60,8 @@ QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* 
     }
     text = text.trimmed();
     if (text.isEmpty()) {
-        refuse(why, QStringLiteral("no update key (UpdatePublicKey) in %1").arg(QDir::toNativeSeparators(settingsFile)));
+        refuse(why,
+               QStringLiteral("no update key (UpdatePublicKey) in %1").arg(QDir::toNativeSeparators(settingsFile)));
         return {};
     }
     const QByteArray::FromBase64Result key =
@@ -74,16 +74,16 @@ QByteArray PackageVerifier::readPublicKey(const QString& settingsFile, QString* 
     return key.decoded;
 }
 
-QByteArray PackageVerifier::signedMessage(const QString& appName, const UpdateManifest& manifest)
+QByteArray PackageVerifier::signedMessage(const QString &appName, const UpdateManifest &manifest)
 {
     return QByteArrayLiteral("upgrade-package/1\napp=") + appName.toUtf8() + QByteArrayLiteral("\nversion=")
            + manifest.version.toString().toLatin1() + QByteArrayLiteral("\nsize=")
-           + QByteArray::number(manifest.packageSize) + QByteArrayLiteral("\nsha256=")
-           + manifest.packageSha256.toHex() + '\n';
+           + QByteArray::number(manifest.packageSize) + QByteArrayLiteral("\nsha256=") + manifest.packageSha256.toHex()
+           + '\n';
 }
 
-bool PackageVerifier::verify(const QString& filePath, const QString& appName, const UpdateManifest& manifest,
-                             const QByteArray& publicKey, NetworkModule& module, QString* why)
+bool PackageVerifier::verify(const QString &filePath, const QString &appName, const UpdateManifest &manifest,
+                             const QByteArray &publicKey, NetworkModule &module, QString *why)
 {
     if (publicKey.size() != kPublicKeySize)
         return refuse(why, QStringLiteral("no update key"));
@@ -92,7 +92,8 @@ bool PackageVerifier::verify(const QString& filePath, const QString& appName, co
     if (!file.open(QIODevice::ReadOnly))
         return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
     if (file.size() != manifest.packageSize)
-        return refuse(why, QStringLiteral("package has %1 bytes, expected %2").arg(file.size()).arg(manifest.packageSize));
+        return refuse(why,
+                      QStringLiteral("package has %1 bytes, expected %2").arg(file.size()).arg(manifest.packageSize));
     QCryptographicHash sha256(QCryptographicHash::Sha256);
     if (!sha256.addData(&file) || file.pos() != manifest.packageSize)
         return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));

@@ -15,7 +15,7 @@ namespace {
 // Integers beyond 2^53 cannot be told apart in a JSON number.
 constexpr double kLargestExactInteger = 9007199254740992.0;
 
-bool isHex(const QString& text)
+bool isHex(const QString &text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -27,9 +27,9 @@ bool isHex(const QString& text)
 
 } // namespace
 
-std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray& json, const QString& expectedApp, QString* why)
+std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray &json, const QString &expectedApp, QString *why)
 {
-    auto refuse = [why](const QString& reason) -> std::optional<UpdateManifest> {
+    auto refuse = [why](const QString &reason) -> std::optional<UpdateManifest> {
         if (why)
             *why = reason;
         return std::nullopt;
@@ -64,7 +64,8 @@ std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray& json, cons
 
     const QUrl url(package.value(QLatin1String("url")).toString(), QUrl::StrictMode);
     if (!UrlRules::isAllowedUrl(url))
-        return refuse(QStringLiteral("refused package address \"%1\"").arg(package.value(QLatin1String("url")).toString()));
+        return refuse(
+            QStringLiteral("refused package address \"%1\"").arg(package.value(QLatin1String("url")).toString()));
 
     const QJsonValue sizeValue = package.value(QLatin1String("size"));
     const double size = sizeValue.toDouble(-1);

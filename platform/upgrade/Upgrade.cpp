@@ -25,34 +25,35 @@ namespace upgrade {
 
 namespace {
 
-QString& moduleFolderOverride()
+QString &moduleFolderOverride()
 {
     static QString folder;
     return folder;
 }
 
 // Loaded at the first check or download, never before and never unloaded: Qt Network and OpenSSL come with it.
-NetworkModule* networkModule(QString* why)
+NetworkModule *networkModule(QString *why)
 {
     const QString folder =
         moduleFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolderOverride();
     // Without a suffix the loader tries the platform's own (".dll", ".so").
     const QString path = QDir(folder).filePath(QLatin1String(NetworkModule::FileBaseName));
-    static QHash<QString, NetworkModule*> loaded;
-    if (NetworkModule* module = loaded.value(path))
+    static QHash<QString, NetworkModule *> loaded;
+    if (NetworkModule *module = loaded.value(path))
         return module;
     QPluginLoader loader(path);
-    QObject* root = loader.instance();
-    NetworkModule* module = qobject_cast<NetworkModule*>(root);
+    QObject *root = loader.instance();
+    NetworkModule *module = qobject_cast<NetworkModule *>(root);
     if (module)
         loaded.insert(path, module);
     else
         *why = QStringLiteral("the network module %1 could not be loaded: %2")
-                   .arg(QDir::toNativeSeparators(path), root ? QStringLiteral("not the expected module") : loader.errorString());
+                   .arg(QDir::toNativeSeparators(path),
+                        root ? QStringLiteral("not the expected module") : loader.errorString());
     return module;
 }
 
-bool openWithDesktop(const QString& filePath)
+bool openWithDesktop(const QString &filePath)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
 }
@@ -78,14 +79,14 @@ public:
     }
 
     // Null without a widget application (no one to show a window to).
-    DownloadWindow* downloadWindow()
+    DownloadWindow *downloadWindow()
     {
-        if (!window && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (!window && qobject_cast<QApplication *>(QCoreApplication::instance()))
             window = std::make_unique<DownloadWindow>();
         return window.get();
     }
 
-    void tell(DownloadOutcome outcome, const QString& message)
+    void tell(DownloadOutcome outcome, const QString &message)
     {
         if (notifier) {
             if (window)
@@ -93,7 +94,7 @@ public:
             notifier(outcome, message);
             return;
         }
-        if (DownloadWindow* w = downloadWindow())
+        if (DownloadWindow *w = downloadWindow())
             w->showOutcome(message);
     }
 
@@ -123,8 +124,7 @@ public:
 
 Upgrade::Upgrade()
     : d(std::make_unique<Private>())
-{
-}
+{ }
 
 Upgrade::~Upgrade() = default;
 
@@ -144,7 +144,7 @@ void Upgrade::setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond)
     d->minimumBytesPerSecond = minimumBytesPerSecond > 0 ? minimumBytesPerSecond : kDefaultMinimumBytesPerSecond;
 }
 
-void Upgrade::setServerAddr(const std::string& address)
+void Upgrade::setServerAddr(const std::string &address)
 {
     d->serverAddress = QString::fromStdString(address).trimmed();
 }
@@ -154,12 +154,12 @@ void Upgrade::setCheckTimeout(int msecs)
     d->checkTimeoutMs = msecs > 0 ? msecs : kDefaultCheckTimeoutMs;
 }
 
-void Upgrade::setModuleFolder(const QString& folder)
+void Upgrade::setModuleFolder(const QString &folder)
 {
     moduleFolderOverride() = folder;
 }
 
-void Upgrade::setSettingsFile(const QString& path)
+void Upgrade::setSettingsFile(const QString &path)
 {
     d->settingsPath = path;
 }
@@ -174,7 +174,7 @@ void Upgrade::setUserNotifier(UserNotifier notifier)
     d->notifier = std::move(notifier);
 }
 
-bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
+bool Upgrade::checkUpdate(std::string &version, const tagAppProperty &app)
 {
     // The wait below processes events, and one of them may ask for another check.
     if (d->checking) {
@@ -209,7 +209,7 @@ bool Upgrade::checkUpdate(std::string& version, const tagAppProperty& app)
     url.setQuery(query);
 
     QString why;
-    NetworkModule* module = networkModule(&why);
+    NetworkModule *module = networkModule(&why);
     if (!module) {
         qCWarning(lcUpgrade).noquote() << "update check failed:" << why;
         return false;
@@ -241,7 +241,7 @@ void Upgrade::dowmloadPackage()
 {
     if (d->download) {
         qCWarning(lcUpgrade) << "download not started: another download is still running";
-        if (DownloadWindow* w = d->downloadWindow()) {
+        if (DownloadWindow *w = d->downloadWindow()) {
             w->show();
             w->raise();
             w->activateWindow();
@@ -261,7 +261,7 @@ void Upgrade::dowmloadPackage()
                 Private::tr("The update cannot be checked because no update key is set up. Nothing was installed."));
         return;
     }
-    NetworkModule* module = networkModule(&why);
+    NetworkModule *module = networkModule(&why);
     if (!module) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << why;
         d->tell(DownloadOutcome::Failed, Private::tr("The update could not be downloaded. Nothing was installed."));
@@ -278,20 +278,20 @@ void Upgrade::dowmloadPackage()
     plan.starter = d->starter;
     plan.module = module;
     d->download = std::make_unique<PackageDownload>(plan);
-    PackageDownload* download = d->download.get();
+    PackageDownload *download = d->download.get();
 
-    if (DownloadWindow* w = d->downloadWindow()) {
-        w->showProgress(Private::tr("Downloading version %1 ...").arg(plan.package.versionText), plan.package.packageSize);
+    if (DownloadWindow *w = d->downloadWindow()) {
+        w->showProgress(Private::tr("Downloading version %1 ...").arg(plan.package.versionText),
+                        plan.package.packageSize);
         QObject::connect(download, &PackageDownload::progress, w, &DownloadWindow::setReceived);
         QObject::connect(w, &DownloadWindow::cancelRequested, download, &PackageDownload::cancel);
     }
-    Private* p = d.get();
-    QObject::connect(download, &PackageDownload::ended, download,
-                     [p](DownloadOutcome outcome, const QString& message) {
-                         // Inside the download's own signal: it may go only once control has left it.
-                         p->download.release()->deleteLater();
-                         p->tell(outcome, message);
-                     });
+    Private *p = d.get();
+    QObject::connect(download, &PackageDownload::ended, download, [p](DownloadOutcome outcome, const QString &message) {
+        // Inside the download's own signal: it may go only once control has left it.
+        p->download.release()->deleteLater();
+        p->tell(outcome, message);
+    });
     download->start();
 }
 

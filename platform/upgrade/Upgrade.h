@@ -60,33 +60,33 @@ public:
     static constexpr qint64 kDefaultMinimumBytesPerSecond = 16 * 1024;
 
     enum class DownloadOutcome {
-        Started,    // downloaded, verified and started
+        Started, // downloaded, verified and started
         NotStarted, // downloaded and verified, but the starter failed; the file is kept
-        Refused,    // no update key, or the package is not the one announced or not newer; deleted
-        Failed,     // not downloaded: network, server, deadline or stall; nothing kept
-        Cancelled,  // the user stopped it; nothing kept
+        Refused, // no update key, or the package is not the one announced or not newer; deleted
+        Failed, // not downloaded: network, server, deadline or stall; nothing kept
+        Cancelled, // the user stopped it; nothing kept
     };
 
     // Starts the verified package and says whether that worked; by default the desktop's handler opens it.
-    using PackageStarter = std::function<bool(const QString& filePath)>;
+    using PackageStarter = std::function<bool(const QString &filePath)>;
     // Tells how a download ended, in plain words. By default the download window shows the words.
-    using UserNotifier = std::function<void(DownloadOutcome outcome, const QString& message)>;
+    using UserNotifier = std::function<void(DownloadOutcome outcome, const QString &message)>;
 
     Upgrade();
     // A download still running is stopped and its files removed.
     ~Upgrade();
-    Upgrade(const Upgrade&) = delete;
-    Upgrade& operator=(const Upgrade&) = delete;
+    Upgrade(const Upgrade &) = delete;
+    Upgrade &operator=(const Upgrade &) = delete;
 
     // The manifest URL (UTF-8); an empty or unusable address makes every check fail.
-    void setServerAddr(const std::string& address);
+    void setServerAddr(const std::string &address);
 
     // Blocks until the server has answered or the check timeout has passed; meanwhile the calling thread keeps
     // processing events other than user input (the window keeps painting). True only when the manifest offers a
     // version strictly newer than `app.version`; `version` then receives that number, without any "V". False for
     // no newer version and for every failure, including a check asked for while another one runs. Each check
     // replaces the offer of the one before, also when it fails.
-    bool checkUpdate(std::string& version, const tagAppProperty& app);
+    bool checkUpdate(std::string &version, const tagAppProperty &app);
 
     // Starts downloading the package of the last successful check into a fresh temporary folder and returns at
     // once: the event loop runs the download, and the rest of the program stays usable. A non-modal window of
@@ -98,9 +98,9 @@ public:
     void setCheckTimeout(int msecs);
     void setStallTimeout(int msecs);
     void setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond);
-    void setSettingsFile(const QString& path);
+    void setSettingsFile(const QString &path);
     // Where the network module is looked for instead of the program's folder; for every object of the process.
-    static void setModuleFolder(const QString& folder);
+    static void setModuleFolder(const QString &folder);
     void setPackageStarter(PackageStarter starter);
     void setUserNotifier(UserNotifier notifier);
 

@@ -7,14 +7,14 @@ namespace upgrade {
 namespace {
 
 // QUrl gives an IP address host in its canonical form: "127.1" reads as 127.0.0.1, "[0::1]" as ::1.
-bool isLoopbackHost(const QString& host)
+bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1"))
         return true;
     const QStringList parts = host.split(QLatin1Char('.'));
     if (parts.size() != 4 || parts.first() != QLatin1String("127"))
         return false;
-    for (const QString& part : parts) {
+    for (const QString &part : parts) {
         bool ok = false;
         const uint value = part.toUInt(&ok, 10);
         if (!ok || value > 255 || part.isEmpty() || part.size() > 3 || !part.at(0).isDigit())
@@ -23,14 +23,14 @@ bool isLoopbackHost(const QString& host)
     return true;
 }
 
-int effectivePort(const QUrl& url)
+int effectivePort(const QUrl &url)
 {
     return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
 }
 
 } // namespace
 
-bool UrlRules::isAllowedUrl(const QUrl& url)
+bool UrlRules::isAllowedUrl(const QUrl &url)
 {
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         return false;
@@ -40,9 +40,9 @@ bool UrlRules::isAllowedUrl(const QUrl& url)
     return scheme == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
-bool UrlRules::isAllowedRedirect(const QUrl& from, const QUrl& to, QString* why)
+bool UrlRules::isAllowedRedirect(const QUrl &from, const QUrl &to, QString *why)
 {
-    auto refuse = [why](const QString& reason) {
+    auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
         return false;

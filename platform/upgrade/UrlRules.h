@@ -11,10 +11,10 @@ class UrlRules final
 public:
     // HTTPS anywhere; plain HTTP only to a loopback address (localhost, 127.0.0.0/8, ::1), so that tests can serve
     // the manifest.
-    static bool isAllowedUrl(const QUrl& url);
+    static bool isAllowedUrl(const QUrl &url);
     // A redirect must stay on the same host and port (HTTP's port 80 may move to HTTPS's 443), must not leave
     // HTTPS and must land on an allowed address.
-    static bool isAllowedRedirect(const QUrl& from, const QUrl& to, QString* why);
+    static bool isAllowedRedirect(const QUrl &from, const QUrl &to, QString *why);
 };
 
 } // namespace upgrade

@@ -4,14 +4,14 @@
 
 namespace upgrade {
 
-std::optional<VersionNumber> VersionNumber::parse(const QString& text)
+std::optional<VersionNumber> VersionNumber::parse(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() > kMaxParts)
         return std::nullopt;
     VersionNumber number;
     for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts.at(i);
+        const QString &part = parts.at(i);
         if (part.isEmpty() || part.size() > kMaxDigits)
             return std::nullopt;
         quint32 value = 0;
@@ -26,7 +26,7 @@ std::optional<VersionNumber> VersionNumber::parse(const QString& text)
     return number;
 }
 
-int VersionNumber::compare(const VersionNumber& other) const
+int VersionNumber::compare(const VersionNumber &other) const
 {
     for (size_t i = 0; i < m_parts.size(); ++i) {
         if (m_parts[i] != other.m_parts[i])

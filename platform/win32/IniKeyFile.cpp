@@ -130,8 +130,8 @@ void appendEscape(const QString &text, int &at, QString *out)
         *out += QChar(code);
     } else if (c >= QLatin1Char('0') && c <= QLatin1Char('7')) {
         int code = 0;
-        for (int digits = 0; digits < 3 && at < text.size() && text.at(at) >= QLatin1Char('0')
-                             && text.at(at) <= QLatin1Char('7');
+        for (int digits = 0;
+             digits < 3 && at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('7');
              ++at, ++digits)
             code = code * 8 + (text.at(at).unicode() - '0');
         *out += QChar(code);
@@ -174,11 +174,21 @@ QString escapeValue(const QString &value)
     for (int i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
         switch (c.unicode()) {
-        case '\\': raw += QLatin1String("\\\\"); break;
-        case '"': raw += QLatin1String("\\\""); break;
-        case '\n': raw += QLatin1String("\\n"); break;
-        case '\r': raw += QLatin1String("\\r"); break;
-        case '\t': raw += QLatin1String("\\t"); break;
+        case '\\':
+            raw += QLatin1String("\\\\");
+            break;
+        case '"':
+            raw += QLatin1String("\\\"");
+            break;
+        case '\n':
+            raw += QLatin1String("\\n");
+            break;
+        case '\r':
+            raw += QLatin1String("\\r");
+            break;
+        case '\t':
+            raw += QLatin1String("\\t");
+            break;
         default:
             // Always four digits, so that a hex digit after the escape is never taken into it.
             if (c.unicode() < 0x20 || c.unicode() == 0x7f || isLoneSurrogate(value, i))
@@ -268,7 +278,7 @@ bool IniKeyFile::parse(const QByteArray &content, QMap<QString, QString> *values
             const int close = line.indexOf(QLatin1Char(']'));
             const QString raw = trimBlanks(line.mid(1, close < 0 ? -1 : close - 1));
             // "%General" is how QSettings writes a subkey of that name.
-            section = raw == kGeneral ? QString()
+            section = raw == kGeneral                    ? QString()
                       : raw == QLatin1String("%General") ? QString(kGeneral)
                                                          : unescapeName(raw);
             continue;
@@ -294,7 +304,8 @@ QByteArray IniKeyFile::serialize(const QMap<QString, QString> &values)
         QStringList rest = it.key().mid(slash + 1).split(QLatin1Char('/'));
         for (QString &part : rest)
             part = escapeName(part);
-        const QString line = rest.join(QLatin1Char('\\')) + QLatin1Char('=') + escapeValue(it.value()) + QLatin1Char('\n');
+        const QString line =
+            rest.join(QLatin1Char('\\')) + QLatin1Char('=') + escapeValue(it.value()) + QLatin1Char('\n');
         if (slash < 0)
             general += line;
         else
@@ -324,7 +335,8 @@ bool IniKeyFile::read()
         return false;
     }
     QByteArray content;
-    struct stat info {};
+    struct stat info
+    { };
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSize;
     if (ok) {
         content.resize(int(kMaxSize) + 1);
@@ -388,7 +400,8 @@ bool IniKeyFile::write(const QByteArray &content) const
         total += put > 0 ? put : 0;
     }
     ok = ::close(fd) == 0 && ok;
-    struct stat info {};
+    struct stat info
+    { };
     // A link or a folder that took the key's place since it was read is left alone.
     if (ok && ::lstat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
         ok = false;
@@ -403,7 +416,8 @@ bool IniKeyFile::write(const QByteArray &content) const
 bool IniKeyFile::remove() const
 {
     const QByteArray native = QFile::encodeName(m_path);
-    struct stat info {};
+    struct stat info
+    { };
     if (::lstat(native.constData(), &info) != 0)
         return errno == ENOENT;
     // Only a key file of our own goes; a link that took its place is no key.

@@ -100,6 +100,6 @@ DWORD GetFileAttributesW(const WCHAR *fileName);
 namespace win32emu {
 // The architecture value GetNativeSystemInfo reports for a uname machine name.
 WORD architectureFromMachine(const char *machine);
-}
+} // namespace win32emu
 
 #endif

@@ -11,7 +11,8 @@ bool XmlGuard::isSafeToParse(const QByteArray &content, QString *why)
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth) {
             if (why)
-                *why = QStringLiteral("nested deeper than %1 levels at line %2").arg(kMaxDepth).arg(reader.lineNumber());
+                *why =
+                    QStringLiteral("nested deeper than %1 levels at line %2").arg(kMaxDepth).arg(reader.lineNumber());
             return false;
         }
         if (token == QXmlStreamReader::EndElement)

@@ -33,31 +33,31 @@ bool PluginManager::loadPlugin()
     const QString path = pluginFilePath();
     // The loader is discarded; its library stays loaded because its root object is never released.
     QPluginLoader loader(path);
-    QObject* root = loader.instance();
+    QObject *root = loader.instance();
     if (!root) {
         qCDebug(lcPlugin) << "no plug-in at" << QDir::toNativeSeparators(path) << loader.errorString();
         return false;
     }
-    auto* plugin = dynamic_cast<Interface*>(root);
+    auto *plugin = dynamic_cast<Interface *>(root);
     if (!plugin)
         qCDebug(lcPlugin) << "plug-in root object is not an Interface:" << root->metaObject()->className();
     m_pluginMap.insert(QLatin1String(PluginKey), plugin);
     return true;
 }
 
-LumasetPluginInterface* PluginManager::lumasetPlugin() const
+LumasetPluginInterface *PluginManager::lumasetPlugin() const
 {
     const auto it = m_pluginMap.constFind(QLatin1String(PluginKey));
     if (it == m_pluginMap.constEnd())
         return nullptr;
-    return dynamic_cast<LumasetPluginInterface*>(it.value());
+    return dynamic_cast<LumasetPluginInterface *>(it.value());
 }
 
-QWidget* PluginManager::getPluginWidget()
+QWidget *PluginManager::getPluginWidget()
 {
     if (!m_pluginMap.contains(QLatin1String(PluginKey)))
         return nullptr;
-    LumasetPluginInterface* plugin = lumasetPlugin();
+    LumasetPluginInterface *plugin = lumasetPlugin();
     if (!plugin) {
         qCDebug(lcPlugin) << "plug-in is not a LumasetPluginInterface";
         return nullptr;
@@ -69,13 +69,13 @@ QWidget* PluginManager::getPluginWidget()
 
 void PluginManager::fixUpgrade()
 {
-    if (LumasetPluginInterface* plugin = lumasetPlugin())
+    if (LumasetPluginInterface *plugin = lumasetPlugin())
         plugin->fixUpgrade();
 }
 
 void PluginManager::setUpgradeTime()
 {
-    if (LumasetPluginInterface* plugin = lumasetPlugin())
+    if (LumasetPluginInterface *plugin = lumasetPlugin())
         plugin->setUpgradeTime();
 }
 
@@ -87,14 +87,14 @@ void PluginManager::emitAlarmTip(bool start)
         emit signalStopAlarmTip();
 }
 
-void PluginManager::alarmTipCallback(bool start, void* context)
+void PluginManager::alarmTipCallback(bool start, void *context)
 {
     if (context)
-        static_cast<PluginManager*>(context)->emitAlarmTip(start);
+        static_cast<PluginManager *>(context)->emitAlarmTip(start);
 }
 
-void PluginManager::showInquiryCallback(void* context)
+void PluginManager::showInquiryCallback(void *context)
 {
     if (context)
-        emit static_cast<PluginManager*>(context)->signalShowInquiryIfDialog();
+        emit static_cast<PluginManager *>(context)->signalShowInquiryIfDialog();
 }

@@ -23,14 +23,14 @@ public:
     ~PluginManager() override;
 
     bool loadPlugin();
-    QWidget* getPluginWidget();
+    QWidget *getPluginWidget();
     void fixUpgrade();
     void setUpgradeTime();
     void emitAlarmTip(bool start);
 
     // Handed to the plug-in; `context` is the PluginManager. They may be called from any thread.
-    static void alarmTipCallback(bool start, void* context);
-    static void showInquiryCallback(void* context);
+    static void alarmTipCallback(bool start, void *context);
+    static void showInquiryCallback(void *context);
 
 signals:
     void signalStartAlarmTip();
@@ -38,8 +38,8 @@ signals:
     void signalShowInquiryIfDialog();
 
 private:
-    LumasetPluginInterface* lumasetPlugin() const;
+    LumasetPluginInterface *lumasetPlugin() const;
 
     // Not owned: the plug-in's objects live until the process ends.
-    QMap<QString, Interface*> m_pluginMap;
+    QMap<QString, Interface *> m_pluginMap;
 };

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-void WindowPlacement::apply(QWidget* window, const QWidget* pluginWidget, const QSize& available)
+void WindowPlacement::apply(QWidget *window, const QWidget *pluginWidget, const QSize &available)
 {
     const int w = available.width();
     const int h = available.height();

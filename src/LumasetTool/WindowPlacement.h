@@ -19,5 +19,5 @@ public:
     // default size gets a window that nearly fills it, with a minimum that replaces the window's own. Otherwise the
     // window gets the default size and is then centred by the size of the plug-in's widget, read after the resize:
     // the widget follows the window through its layouts, so the order of the two steps decides the position.
-    static void apply(QWidget* window, const QWidget* pluginWidget, const QSize& available);
+    static void apply(QWidget *window, const QWidget *pluginWidget, const QSize &available);
 };

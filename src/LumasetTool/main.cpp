@@ -14,23 +14,23 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 
-    quill::ToolApplicationHull* hull = quill::ToolApplicationHull::instance();
+    quill::ToolApplicationHull *hull = quill::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("LumasetTool"), false);
     hull->setAppName(QObject::tr("LumasetTool"));
     if (!hull->startApp())
         return 0;
 
     PluginManager::instance()->loadPlugin();
-    QWidget* pluginWidget = PluginManager::instance()->getPluginWidget();
+    QWidget *pluginWidget = PluginManager::instance()->getPluginWidget();
     if (!pluginWidget)
         return 0;
 
     LumasetTool window(nullptr);
-    auto* contentLayout = new QVBoxLayout(window.getSetupUiWidget());
+    auto *contentLayout = new QVBoxLayout(window.getSetupUiWidget());
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     contentLayout->addWidget(pluginWidget, 0, Qt::Alignment());
@@ -56,14 +56,15 @@ int main(int argc, char** argv)
     hooks.execDialog = [&upgradeTool] { return upgradeTool.exec(); };
     hooks.upgrade = [&upgradeTool] { upgradeTool.onUpgrade(); };
     hooks.windowGeometry = [&window] { return QRect(window.pos(), window.size()); };
-    hooks.showBubble = [&window](const QPoint& point, const QString& text) {
-        quillui::WarningDialog::showWarningDialog(point, quillui::WarningDialog::PictureType(1), text, &window,
-                                                  nullptr, nullptr);
+    hooks.showBubble = [&window](const QPoint &point, const QString &text) {
+        quillui::WarningDialog::showWarningDialog(point, quillui::WarningDialog::PictureType(1), text, &window, nullptr,
+                                                  nullptr);
     };
     UpgradeWiring upgradeWiring(hooks);
     QObject::connect(&upgradeTool, &UpgradeTool::signalUpdateCheckOver,
                      [&upgradeWiring](bool isNeedUpdate) { upgradeWiring.onUpdateCheckOver(isNeedUpdate); });
-    QObject::connect(&window, &LumasetTool::signalShowInquiryIfDialog, [&upgradeWiring] { upgradeWiring.onShowInquiry(); });
+    QObject::connect(&window, &LumasetTool::signalShowInquiryIfDialog,
+                     [&upgradeWiring] { upgradeWiring.onShowInquiry(); });
     QObject::connect(&window, &LumasetTool::signalCheckUpdate, [&upgradeWiring] { upgradeWiring.onCheckRequested(); });
 
     const int result = hull->application()->exec();

@@ -35,22 +35,22 @@ public:
     }
 
     QString pluginName() const override { return QStringLiteral("Stress"); }
-    QWidget* getWidget() override
+    QWidget *getWidget() override
     {
-        auto* label = new QLabel(QStringLiteral("stress fixture"));
+        auto *label = new QLabel(QStringLiteral("stress fixture"));
         label->resize(300, 200);
         if (qEnvironmentVariableIsSet("CORVANE_STRESS_AUTORUN"))
             QTimer::singleShot(0, this, &StressPlugin::runInHost);
         return label;
     }
-    void fixUpgrade() override {}
-    void setUpgradeTime() override {}
-    void setShowInquiryCallback(ShowInquiryCallback callback, void* context) override
+    void fixUpgrade() override { }
+    void setUpgradeTime() override { }
+    void setShowInquiryCallback(ShowInquiryCallback callback, void *context) override
     {
         m_inquiry = callback;
         m_inquiryContext = context;
     }
-    void setAlarmTipCallback(AlarmTipCallback callback, void* context) override
+    void setAlarmTipCallback(AlarmTipCallback callback, void *context) override
     {
         m_alarm = callback;
         m_alarmContext = context;
@@ -91,7 +91,7 @@ public:
             else if (!m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs), allFinished))
                 return false;
         }
-        for (std::thread& thread : m_threads)
+        for (std::thread &thread : m_threads)
             thread.join();
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_threads.clear();
@@ -106,10 +106,9 @@ private:
         m_clock.start();
         // The longest time the GUI thread went without serving this 5 ms timer while the storm ran.
         m_heartbeat.start();
-        auto* ticks = new QTimer(this);
-        connect(ticks, &QTimer::timeout, this, [this] {
-            m_longestStallMs = qMax(m_longestStallMs, m_heartbeat.restart());
-        });
+        auto *ticks = new QTimer(this);
+        connect(ticks, &QTimer::timeout, this,
+                [this] { m_longestStallMs = qMax(m_longestStallMs, m_heartbeat.restart()); });
         ticks->start(5);
         startStorm();
         // Joined elsewhere, so that the GUI thread never waits; the queued finish runs after every call the
@@ -117,11 +116,12 @@ private:
         m_watcher = std::thread([this, ticks] {
             waitForStorm(-1);
             m_stormMs = m_clock.elapsed();
-            QMetaObject::invokeMethod(this, [this, ticks] { finishInHost(ticks); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, ticks] { finishInHost(ticks); }, Qt::QueuedConnection);
         });
     }
 
-    void finishInHost(QTimer* ticks)
+    void finishInHost(QTimer *ticks)
     {
         ticks->stop();
         m_watcher.join();
@@ -134,9 +134,9 @@ private:
     }
 
     AlarmTipCallback m_alarm = nullptr;
-    void* m_alarmContext = nullptr;
+    void *m_alarmContext = nullptr;
     ShowInquiryCallback m_inquiry = nullptr;
-    void* m_inquiryContext = nullptr;
+    void *m_inquiryContext = nullptr;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_done;

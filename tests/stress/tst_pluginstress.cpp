@@ -20,14 +20,14 @@ const int kPerCallback = kThreads * kCallsPerCallback;
 QAtomicInt stormWarnings;
 QtMessageHandler previousHandler = nullptr;
 
-void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void countWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtWarningMsg && (message.contains(QLatin1String("thread")) || message.contains(QLatin1String("Timer"))))
         stormWarnings.fetchAndAddRelaxed(1);
     previousHandler(type, context, message);
 }
 
-QObject* stressPlugin()
+QObject *stressPlugin()
 {
     const QString suffix = QFileInfo(PluginManager::pluginFilePath()).suffix();
     QPluginLoader loader(QStringLiteral(CORVANE_STRESS_FIXTURE_DIR "/LumasetToolPlugins/LumasetPlugin.") + suffix);
@@ -53,7 +53,7 @@ public slots:
     void onRelayedInquiry() { count(relayedInquiries); }
 
 private:
-    void count(int& counter)
+    void count(int &counter)
     {
         ++counter;
         if (QThread::currentThread() != thread())
@@ -95,7 +95,7 @@ void tst_PluginStress::everyCallArrivesOnTheGuiThread_data()
 void tst_PluginStress::everyCallArrivesOnTheGuiThread()
 {
     QFETCH(bool, guiThreadBusy);
-    PluginManager* manager = PluginManager::instance();
+    PluginManager *manager = PluginManager::instance();
     LumasetTool window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -110,7 +110,7 @@ void tst_PluginStress::everyCallArrivesOnTheGuiThread()
     previousHandler = qInstallMessageHandler(countWarnings);
     const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
 
-    QObject* plugin = stressPlugin();
+    QObject *plugin = stressPlugin();
     QVERIFY(QMetaObject::invokeMethod(plugin, "startStorm"));
     if (guiThreadBusy) {
         bool joined = false;

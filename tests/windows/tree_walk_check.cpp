@@ -27,7 +27,8 @@ bool exists(const std::wstring &path)
 
 bool writeFile(const std::wstring &path, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
 {
-    const HANDLE file = CreateFileW(longForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+    const HANDLE file =
+        CreateFileW(longForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
@@ -73,8 +74,7 @@ int main(int argc, char **argv)
     check(writeFile(tree + L"\\read-only.txt", FILE_ATTRIBUTE_READONLY), "a read-only file is written");
     check((GetFileAttributesW(longForm(tree + L"\\read-only.txt").c_str()) & FILE_ATTRIBUTE_READONLY) != 0,
           "the file is read-only");
-    check(CreateDirectoryW(longForm(tree + L"\\locked").c_str(), nullptr)
-              && writeFile(tree + L"\\locked\\inside.txt")
+    check(CreateDirectoryW(longForm(tree + L"\\locked").c_str(), nullptr) && writeFile(tree + L"\\locked\\inside.txt")
               && SetFileAttributesW(longForm(tree + L"\\locked").c_str(), FILE_ATTRIBUTE_READONLY),
           "a read-only folder is made");
     // Deep nesting: deeper than MAX_PATH allows by far, and than the folders the walk holds open.

@@ -54,7 +54,8 @@ void AppConfig::read(const QString &filePath)
     m_companyName = utf8(textOf("CompanyName"));
     m_legalCopyright = utf8(textOf("LegalCopyright"));
     const QString installFolder = textOf("InstallPath");
-    m_installPath = (installFolder.isEmpty() ? std::string(kDefaultInstallFolder) : utf8(installFolder)) + m_softwareNameEN;
+    m_installPath =
+        (installFolder.isEmpty() ? std::string(kDefaultInstallFolder) : utf8(installFolder)) + m_softwareNameEN;
     m_programName = utf8(textOf("ProgramName"));
 
     m_components.clear();
@@ -62,7 +63,7 @@ void AppConfig::read(const QString &filePath)
     const int count = components.childCount();
     for (int i = 0; i < count; ++i) {
         const XmlNode component = components.childAt(i);
-        m_components.append({component.child(QStringLiteral("Name")).text(),
-                             component.child(QStringLiteral("FilePath")).text()});
+        m_components.append(
+            {component.child(QStringLiteral("Name")).text(), component.child(QStringLiteral("FilePath")).text()});
     }
 }

@@ -7,7 +7,7 @@
 
 namespace Base {
 
-template <typename T>
+template<typename T>
 class CSingleton
 {
 public:

@@ -60,8 +60,7 @@ void removeStartMenuFolder(const QString &programsFolder, const QString &name)
 
 InstallProcessMgr::InstallProcessMgr()
     : QObject(nullptr)
-{
-}
+{ }
 
 InstallProcessMgr::~InstallProcessMgr()
 {

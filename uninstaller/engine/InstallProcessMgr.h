@@ -26,9 +26,9 @@ public:
 
     // How a removal ended, as signalOutcome carries it.
     enum Outcome {
-        Removed = 0,        // everything went
-        PartlyRemoved = 1,  // shortcuts and registration went, some installed files stayed
-        Refused = 2,        // the install location is not shown to be the product's: nothing was touched
+        Removed = 0, // everything went
+        PartlyRemoved = 1, // shortcuts and registration went, some installed files stayed
+        Refused = 2, // the install location is not shown to be the product's: nothing was touched
     };
     struct Result
     {

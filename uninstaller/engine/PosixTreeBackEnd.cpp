@@ -83,8 +83,7 @@ TreeBackEnd::Status openFailure(int error)
 
 } // namespace
 
-TreeBackEnd::Status PosixTreeBackEnd::openTop(const NativeString &path, Folder *parent, Folder *top,
-                                              NativeString *name)
+TreeBackEnd::Status PosixTreeBackEnd::openTop(const NativeString &path, Folder *parent, Folder *top, NativeString *name)
 {
     std::size_t end = path.size();
     while (end > 1 && path[end - 1] == '/')

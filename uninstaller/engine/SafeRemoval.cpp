@@ -120,7 +120,8 @@ QStringList foldersKeptWhole()
     folders.append(QFileInfo(QDir::homePath()).absolutePath());
 #else
     // /dev holds the shared-memory file system (/dev/shm); its own mount points are refused as such.
-    for (const char *folder : {"/dev", "/home", "/media", "/mnt", "/opt", "/root", "/srv", "/usr", "/usr/local", "/var"})
+    for (const char *folder :
+         {"/dev", "/home", "/media", "/mnt", "/opt", "/root", "/srv", "/usr", "/usr/local", "/var"})
         folders.append(QLatin1String(folder));
 #endif
     return folders;
@@ -147,9 +148,10 @@ QStringList foldersKeptWithContent()
 #else
     // The user's settings, and the system's own folders, as the Windows folder is on Windows.
     folders.append(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    for (const char *folder : {"/bin", "/boot", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/proc", "/run",
-                               "/sbin", "/sys", "/usr/bin", "/usr/include", "/usr/lib", "/usr/lib32", "/usr/lib64",
-                               "/usr/libexec", "/usr/sbin", "/usr/share", "/var/lib"})
+    for (const char *folder :
+         {"/bin",       "/boot",      "/etc",         "/lib",      "/lib32",     "/lib64",       "/libx32",
+          "/proc",      "/run",       "/sbin",        "/sys",      "/usr/bin",   "/usr/include", "/usr/lib",
+          "/usr/lib32", "/usr/lib64", "/usr/libexec", "/usr/sbin", "/usr/share", "/var/lib"})
         folders.append(QLatin1String(folder));
     folders.append(qEnvironmentVariable("CORVANE_PUBLIC_DESKTOP"));
 #endif
@@ -261,15 +263,15 @@ bool SafeRemoval::isAllowed(const QString &path, bool installFolder)
         }
         for (const QString &kept : keptWhole) {
             if (isSameOrAbove(candidate, kept)) {
-                qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which holds"
-                                               << QDir::toNativeSeparators(kept);
+                qCWarning(lcUninstallerEngine)
+                    << "Refused to remove" << native << "which holds" << QDir::toNativeSeparators(kept);
                 return false;
             }
         }
         for (const QString &kept : qAsConst(keptWithContent)) {
             if (isSameOrAbove(candidate, kept) || isSameOrBelow(candidate, kept)) {
-                qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "at, above or inside"
-                                               << QDir::toNativeSeparators(kept);
+                qCWarning(lcUninstallerEngine)
+                    << "Refused to remove" << native << "at, above or inside" << QDir::toNativeSeparators(kept);
                 return false;
             }
         }

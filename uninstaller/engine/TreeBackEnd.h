@@ -52,12 +52,12 @@ public:
     };
 
     enum class Status {
-        Done,        // opened, listed or removed
-        Gone,        // the entry no longer exists: nothing left to do
-        NotAFolder,  // a link, a file or a reparse point where a folder was: remove it as an entry instead
-        IsAFolder,   // a real folder where an entry was: walk it instead
-        MountPoint,  // another file system is mounted there: never entered, never removed
-        Failed,      // no rights, in use, or changed under the walk: left as it is
+        Done, // opened, listed or removed
+        Gone, // the entry no longer exists: nothing left to do
+        NotAFolder, // a link, a file or a reparse point where a folder was: remove it as an entry instead
+        IsAFolder, // a real folder where an entry was: walk it instead
+        MountPoint, // another file system is mounted there: never entered, never removed
+        Failed, // no rights, in use, or changed under the walk: left as it is
     };
 
     virtual ~TreeBackEnd() = default;

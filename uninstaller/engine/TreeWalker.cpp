@@ -27,8 +27,7 @@ public:
         : m_backEnd(backEnd)
         , m_options(options)
         , m_result(result)
-    {
-    }
+    { }
 
     ~Walk()
     {
@@ -223,8 +222,7 @@ private:
 
 TreeWalker::TreeWalker(TreeBackEnd &backEnd)
     : m_backEnd(backEnd)
-{
-}
+{ }
 
 TreeWalker::Result TreeWalker::remove(const NativeString &topPath, const Options &options) const
 {

@@ -45,7 +45,10 @@ public:
     explicit TreeWalker(TreeBackEnd &backEnd);
 
     Result remove(const NativeString &topPath, const Options &options) const;
-    Result remove(const NativeString &topPath) const { return remove(topPath, Options()); }
+    Result remove(const NativeString &topPath) const
+    {
+        return remove(topPath, Options());
+    }
 
 private:
     TreeBackEnd &m_backEnd;

@@ -9,8 +9,7 @@
 XmlNode::XmlNode(const QDomElement &node, const QDomDocument &document)
     : m_node(node)
     , m_document(document)
-{
-}
+{ }
 
 bool XmlNode::load(const QString &path)
 {

@@ -26,8 +26,7 @@ QList<QTranslator *> Application::installTranslations(const QString &folder)
 {
     QList<QTranslator *> installed;
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QStringList{translationPattern(QLocale())}, QDir::NoFilter, QDir::NoSort);
+    const QStringList names = dir.entryList(QStringList{translationPattern(QLocale())}, QDir::NoFilter, QDir::NoSort);
     if (names.isEmpty())
         qCDebug(lcUninstallerUi) << "no translations in" << QDir::toNativeSeparators(folder);
     for (const QString &name : names) {
@@ -43,8 +42,6 @@ QList<QTranslator *> Application::installTranslations(const QString &folder)
     return installed;
 }
 
-void Application::onQuit()
-{
-}
+void Application::onQuit() { }
 
 } // namespace appinstaller

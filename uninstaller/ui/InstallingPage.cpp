@@ -28,8 +28,7 @@ InstallingPage::InstallingPage(QWidget *parent)
     UNINSTALLER_CHECK_CONNECT(connect(ui->m_pUpperWidget, SIGNAL(signalClose()), this, SIGNAL(signalClose())));
     UNINSTALLER_CHECK_CONNECT(connect(ui->m_pCancelBtn, SIGNAL(clicked()), this, SLOT(onCancelInstall())));
     UNINSTALLER_CHECK_CONNECT(connect(Base::CSingleton<InstallProcessMgr>::instance(),
-                                      SIGNAL(signalProcess(int, QString)), this,
-                                      SLOT(onProcessInfo(int, QString))));
+                                      SIGNAL(signalProcess(int, QString)), this, SLOT(onProcessInfo(int, QString))));
     UNINSTALLER_CHECK_CONNECT(connect(Base::CSingleton<InstallProcessMgr>::instance(),
                                       SIGNAL(signalOutcome(int, QString, QStringList)), this,
                                       SLOT(onOutcome(int, QString, QStringList))));
@@ -49,8 +48,7 @@ void InstallingPage::startUnInstall()
     if (m_pUnInstallThread)
         return;
     m_pUnInstallThread = new UnInstallThread(this);
-    UNINSTALLER_CHECK_CONNECT(
-        connect(m_pUnInstallThread, SIGNAL(finished()), this, SIGNAL(signalunInstallFinished())));
+    UNINSTALLER_CHECK_CONNECT(connect(m_pUnInstallThread, SIGNAL(finished()), this, SIGNAL(signalunInstallFinished())));
     m_pUnInstallThread->start(QThread::InheritPriority);
 }
 
@@ -61,8 +59,8 @@ bool InstallingPage::isUnInstalling() const
 
 void InstallingPage::onCancelInstall()
 {
-    Orvix::CModalTipDialog::ShowModalTipDialog(tr("ConfirmUninstallOemAjtmnj"), Orvix::ModelQuestion,
-                                               Orvix::SizeSmall, this);
+    Orvix::CModalTipDialog::ShowModalTipDialog(tr("ConfirmUninstallOemAjtmnj"), Orvix::ModelQuestion, Orvix::SizeSmall,
+                                               this);
     emit signalCancelInstall();
 }
 

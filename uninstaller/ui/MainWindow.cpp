@@ -68,8 +68,10 @@ MainWindow::~MainWindow() = default;
 void MainWindow::onFinishedUnInstall()
 {
     // A worker that ended without an outcome counts as a partial removal: nothing says everything went.
-    const int outcome = m_pInstallingPage->outcome() < 0 ? int(InstallProcessMgr::PartlyRemoved) : m_pInstallingPage->outcome();
-    m_pUnInstallCompletedPage->showOutcome(outcome, m_pInstallingPage->outcomeLocation(), m_pInstallingPage->leftPaths());
+    const int outcome =
+        m_pInstallingPage->outcome() < 0 ? int(InstallProcessMgr::PartlyRemoved) : m_pInstallingPage->outcome();
+    m_pUnInstallCompletedPage->showOutcome(outcome, m_pInstallingPage->outcomeLocation(),
+                                           m_pInstallingPage->leftPaths());
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pUnInstallCompletedPage);
     if (m_bClosePending) {
         m_bClosePending = false;

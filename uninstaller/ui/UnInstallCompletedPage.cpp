@@ -17,8 +17,7 @@ UnInstallCompletedPage::UnInstallCompletedPage(QWidget *parent)
 {
     ui->setupUi(this);
     UNINSTALLER_CHECK_CONNECT(connect(ui->m_pUpperWidget, SIGNAL(signalClose()), this, SIGNAL(signalClose())));
-    UNINSTALLER_CHECK_CONNECT(
-        connect(ui->m_pCompletedBtn, SIGNAL(clicked()), this, SLOT(onCompletedBtnClicked())));
+    UNINSTALLER_CHECK_CONNECT(connect(ui->m_pCompletedBtn, SIGNAL(clicked()), this, SLOT(onCompletedBtnClicked())));
 }
 
 UnInstallCompletedPage::~UnInstallCompletedPage() = default;
@@ -62,7 +61,8 @@ void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, c
     ui->m_pDetailLabel->show();
     ui->gridLayout_3->setContentsMargins(kDetailMargins[0], kDetailMargins[1], kDetailMargins[2], kDetailMargins[3]);
     // The warning look of the style sheet.
-    for (QWidget *widget : {static_cast<QWidget *>(ui->m_pIconToolBtn), static_cast<QWidget *>(ui->m_pInstallInfoLabel)}) {
+    for (QWidget *widget :
+         {static_cast<QWidget *>(ui->m_pIconToolBtn), static_cast<QWidget *>(ui->m_pInstallInfoLabel)}) {
         widget->setProperty("outcome", QStringLiteral("warning"));
         widget->style()->unpolish(widget);
         widget->style()->polish(widget);

@@ -60,8 +60,7 @@ int main(int argc, char **argv)
     const QString programName = QString::fromStdString(Base::CSingleton<AppConfig>::instance()->programName());
     if (isProcessRunning(programName)) {
         Orvix::CModalTipDialog::setConstStrings(fullTextList());
-        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("TheClientIsRunningPrnptTrdtT"), Orvix::SizeSmall,
-                                                nullptr);
+        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("TheClientIsRunningPrnptTrdtT"), Orvix::SizeSmall, nullptr);
     } else if (Base::CSingleton<RegistryHelper>::instance()->isInstalled()) {
         if (userConfirms()) {
             window.show();
@@ -73,8 +72,7 @@ int main(int argc, char **argv)
         }
     } else {
         Orvix::CModalTipDialog::setConstStrings(shortTextList());
-        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("ThisSoftwareIsNotCurmXqDCfI"), Orvix::SizeSmall,
-                                                nullptr);
+        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("ThisSoftwareIsNotCurmXqDCfI"), Orvix::SizeSmall, nullptr);
     }
     return result;
 }

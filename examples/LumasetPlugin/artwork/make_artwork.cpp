@@ -18,7 +18,7 @@ const QColor Red(0xe0, 0x45, 0x3a);
 const QColor Blue(0x2f, 0x7b, 0xd6);
 const QColor Green(0x2e, 0x9d, 0x57);
 
-bool draw(const QString& path, int size, const std::function<void(QPainter&, qreal)>& paint)
+bool draw(const QString &path, int size, const std::function<void(QPainter &, qreal)> &paint)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -37,7 +37,7 @@ bool draw(const QString& path, int size, const std::function<void(QPainter&, qre
     return true;
 }
 
-void logo(QPainter& p, qreal)
+void logo(QPainter &p, qreal)
 {
     QPainterPath tile;
     tile.addRoundedRect(QRectF(1, 1, 22, 22), 5, 5);
@@ -59,7 +59,7 @@ void logo(QPainter& p, qreal)
     p.drawEllipse(QPointF(14.5, 14.5), 1.4, 1.4);
 }
 
-void wrench(QPainter& p, const QColor& color)
+void wrench(QPainter &p, const QColor &color)
 {
     // Two arrows round a circle: "repair the upgrade".
     p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -72,14 +72,14 @@ void wrench(QPainter& p, const QColor& color)
     p.drawEllipse(QPointF(12, 12), 1.8, 1.8);
 }
 
-void clock(QPainter& p, const QColor& color)
+void clock(QPainter &p, const QColor &color)
 {
     p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawEllipse(QRectF(4, 4, 16, 16));
     p.drawPolyline(QPolygonF({QPointF(12, 7.5), QPointF(12, 12), QPointF(15.5, 14)}));
 }
 
-void disc(QPainter& p, const QColor& color)
+void disc(QPainter &p, const QColor &color)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(color);
@@ -90,7 +90,7 @@ void disc(QPainter& p, const QColor& color)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output-folder>\n", argv[0]);
@@ -102,21 +102,21 @@ int main(int argc, char** argv)
     const QColor white(Qt::white);
     bool ok = true;
     ok &= draw(out + QStringLiteral("/logo96.png"), 96, logo);
-    ok &= draw(out + QStringLiteral("/repair.png"), 20, [&](QPainter& p, qreal) { wrench(p, white); });
-    ok &= draw(out + QStringLiteral("/repair_active.png"), 20, [&](QPainter& p, qreal) { wrench(p, Navy); });
-    ok &= draw(out + QStringLiteral("/clock.png"), 20, [&](QPainter& p, qreal) { clock(p, white); });
-    ok &= draw(out + QStringLiteral("/confirm.png"), 36, [](QPainter& p, qreal) {
+    ok &= draw(out + QStringLiteral("/repair.png"), 20, [&](QPainter &p, qreal) { wrench(p, white); });
+    ok &= draw(out + QStringLiteral("/repair_active.png"), 20, [&](QPainter &p, qreal) { wrench(p, Navy); });
+    ok &= draw(out + QStringLiteral("/clock.png"), 20, [&](QPainter &p, qreal) { clock(p, white); });
+    ok &= draw(out + QStringLiteral("/confirm.png"), 36, [](QPainter &p, qreal) {
         disc(p, Blue);
         p.drawArc(QRectF(8.5, 6, 7, 7), -90 * 16, 250 * 16);
         p.drawLine(QPointF(12, 13), QPointF(12, 14.5));
         p.drawPoint(QPointF(12, 18));
     });
-    ok &= draw(out + QStringLiteral("/hint.png"), 36, [](QPainter& p, qreal) {
+    ok &= draw(out + QStringLiteral("/hint.png"), 36, [](QPainter &p, qreal) {
         disc(p, Green);
         p.drawPoint(QPointF(12, 6.8));
         p.drawLine(QPointF(12, 10.5), QPointF(12, 17.5));
     });
-    ok &= draw(out + QStringLiteral("/warn.png"), 36, [](QPainter& p, qreal) {
+    ok &= draw(out + QStringLiteral("/warn.png"), 36, [](QPainter &p, qreal) {
         p.setPen(Qt::NoPen);
         p.setBrush(Amber);
         QPainterPath triangle;

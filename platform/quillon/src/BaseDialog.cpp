@@ -16,9 +16,9 @@ namespace {
 const int TitleHeight = 32;
 const int TitleButtonSize = 24;
 
-QToolButton* addTitleButton(QWidget* bar, QHBoxLayout* layout, const char* name, const QString& glyph)
+QToolButton *addTitleButton(QWidget *bar, QHBoxLayout *layout, const char *name, const QString &glyph)
 {
-    auto* button = new QToolButton(bar);
+    auto *button = new QToolButton(bar);
     button->setObjectName(QLatin1String(name));
     button->setFixedSize(TitleButtonSize, TitleButtonSize);
     button->setText(glyph);
@@ -29,8 +29,8 @@ QToolButton* addTitleButton(QWidget* bar, QHBoxLayout* layout, const char* name,
 }
 } // namespace
 
-BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool resizable,
-                       bool showClose, bool showConfirm, bool showCancel, QWidget* parent)
+BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool resizable, bool showClose,
+                       bool showConfirm, bool showCancel, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     // Everything lives in one frame placed by resizeEvent instead of a layout on the dialog, so that a
@@ -38,7 +38,7 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("dialogFrame"));
     m_frame->setAttribute(Qt::WA_StyledBackground);
-    auto* frameLayout = new QVBoxLayout(m_frame);
+    auto *frameLayout = new QVBoxLayout(m_frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->setSpacing(0);
 
@@ -46,11 +46,11 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
     m_titleBar->setObjectName(QLatin1String(TitleBarName));
     m_titleBar->setAttribute(Qt::WA_StyledBackground);
     m_titleBar->setFixedHeight(TitleHeight);
-    auto* titleLayout = new QHBoxLayout(m_titleBar);
+    auto *titleLayout = new QHBoxLayout(m_titleBar);
     titleLayout->setContentsMargins(10, 0, 4, 0);
     titleLayout->setSpacing(2);
     if (showIcon) {
-        auto* icon = new QLabel(m_titleBar);
+        auto *icon = new QLabel(m_titleBar);
         icon->setObjectName(QStringLiteral("dialogTitleIcon"));
         icon->setPixmap(windowIcon().pixmap(18, 18));
         titleLayout->addWidget(icon);
@@ -59,11 +59,13 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
     m_titleLabel->setObjectName(QLatin1String(TitleLabelName));
     titleLayout->addWidget(m_titleLabel, 1);
     if (showMinimize) {
-        QToolButton* minimize = addTitleButton(m_titleBar, titleLayout, "dialogMinimizeButton", QStringLiteral("\u2013"));
+        QToolButton *minimize =
+            addTitleButton(m_titleBar, titleLayout, "dialogMinimizeButton", QStringLiteral("\u2013"));
         connect(minimize, &QToolButton::clicked, this, &QDialog::showMinimized);
     }
     if (showMaximize) {
-        QToolButton* maximize = addTitleButton(m_titleBar, titleLayout, "dialogMaximizeButton", QStringLiteral("\u25a1"));
+        QToolButton *maximize =
+            addTitleButton(m_titleBar, titleLayout, "dialogMaximizeButton", QStringLiteral("\u25a1"));
         connect(maximize, &QToolButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
     }
     if (showClose) {
@@ -81,9 +83,9 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
     frameLayout->addWidget(m_centerArea, 1);
 
     if (showConfirm || showCancel || resizable) {
-        auto* bottom = new QWidget(m_frame);
+        auto *bottom = new QWidget(m_frame);
         bottom->setObjectName(QStringLiteral("dialogButtonRow"));
-        auto* bottomLayout = new QHBoxLayout(bottom);
+        auto *bottomLayout = new QHBoxLayout(bottom);
         bottomLayout->setContentsMargins(10, 6, resizable ? 0 : 10, resizable ? 0 : 12);
         bottomLayout->addStretch(1);
         if (showConfirm) {
@@ -106,7 +108,7 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
     m_frame->resize(size());
 }
 
-void BaseDialog::setTitle(const QString& title)
+void BaseDialog::setTitle(const QString &title)
 {
     m_titleLabel->setText(title);
 }
@@ -121,7 +123,7 @@ void BaseDialog::SetFixedSize(int width, int height)
     setFixedSize(width, height);
 }
 
-void BaseDialog::setCenterWidget(QWidget* widget)
+void BaseDialog::setCenterWidget(QWidget *widget)
 {
     if (widget == m_centerWidget)
         return;
@@ -136,22 +138,22 @@ void BaseDialog::setCenterMargin(int margin)
     m_centerLayout->setContentsMargins(margin, margin, margin, margin);
 }
 
-QPushButton* BaseDialog::getConfirmButtom() const
+QPushButton *BaseDialog::getConfirmButtom() const
 {
     return m_confirmButton;
 }
 
-QPushButton* BaseDialog::getCancelButtom() const
+QPushButton *BaseDialog::getCancelButtom() const
 {
     return m_cancelButton;
 }
 
-QToolButton* BaseDialog::getCloseButton() const
+QToolButton *BaseDialog::getCloseButton() const
 {
     return m_closeButton;
 }
 
-void BaseDialog::resizeEvent(QResizeEvent* event)
+void BaseDialog::resizeEvent(QResizeEvent *event)
 {
     m_frame->setGeometry(rect());
     QDialog::resizeEvent(event);

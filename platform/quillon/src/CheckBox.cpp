@@ -2,7 +2,7 @@
 
 namespace quillui {
 
-CheckBox::CheckBox(QWidget* parent)
+CheckBox::CheckBox(QWidget *parent)
     : QCheckBox(parent)
 {
     setCursor(Qt::PointingHandCursor);

@@ -12,13 +12,13 @@
 namespace quillui {
 
 namespace {
-bool startsWithByteOrderMark(const QByteArray& content)
+bool startsWithByteOrderMark(const QByteArray &content)
 {
     return content.startsWith("\xEF\xBB\xBF") || content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF");
 }
 
 // The element after this one in document order, within the tree below `root`.
-QDomElement nextElement(const QDomElement& element, const QDomElement& root)
+QDomElement nextElement(const QDomElement &element, const QDomElement &root)
 {
     const QDomElement child = element.firstChildElement();
     if (!child.isNull())
@@ -40,14 +40,13 @@ struct GenericDS::Loaded
 
 GenericDS::GenericDS() = default;
 
-GenericDS::GenericDS(const QDomDocument& document, const QDomElement& element, const std::shared_ptr<Loaded>& loaded)
+GenericDS::GenericDS(const QDomDocument &document, const QDomElement &element, const std::shared_ptr<Loaded> &loaded)
     : m_document(document)
     , m_element(element)
     , m_loaded(loaded)
-{
-}
+{ }
 
-bool GenericDS::loadXML(const QString& path)
+bool GenericDS::loadXML(const QString &path)
 {
     m_document = QDomDocument();
     m_element = QDomElement();
@@ -76,7 +75,7 @@ bool GenericDS::loadXML(const QString& path)
     return !m_element.isNull();
 }
 
-bool GenericDS::SaveXML(const QString& path) const
+bool GenericDS::SaveXML(const QString &path) const
 {
     if (m_element.isNull() || !m_loaded)
         return false;
@@ -107,7 +106,7 @@ QByteArray GenericDS::serialized() const
     return content;
 }
 
-bool GenericDS::keepsEveryValue(const QByteArray& content) const
+bool GenericDS::keepsEveryValue(const QByteArray &content) const
 {
     // Qt's DOM changes some values on the way in: a character reference beyond U+FFFF loses its upper bits
     // (&#x1F600; becomes U+F600, &#x10DFFF; a lone surrogate), and text of white space only disappears. So the
@@ -139,12 +138,12 @@ QString GenericDS::name() const
     return m_element.tagName();
 }
 
-bool GenericDS::hasChild(const QString& name) const
+bool GenericDS::hasChild(const QString &name) const
 {
     return !m_element.firstChildElement(name).isNull();
 }
 
-GenericDS GenericDS::GetChildByName(const QString& name) const
+GenericDS GenericDS::GetChildByName(const QString &name) const
 {
     if (m_element.isNull())
         return GenericDS();
@@ -156,7 +155,7 @@ QString GenericDS::GetValue() const
     return m_element.text();
 }
 
-bool GenericDS::SetValue(const QString& text)
+bool GenericDS::SetValue(const QString &text)
 {
     if (m_element.isNull())
         return false;

@@ -4,10 +4,9 @@
 
 namespace quillui {
 
-MultiStateLineEdit::MultiStateLineEdit(QWidget* parent)
+MultiStateLineEdit::MultiStateLineEdit(QWidget *parent)
     : QLineEdit(parent)
-{
-}
+{ }
 
 int MultiStateLineEdit::state() const
 {

@@ -2,14 +2,14 @@
 
 namespace quillui {
 
-PushButton::PushButton(QWidget* parent)
+PushButton::PushButton(QWidget *parent)
     : QPushButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
 
-PushButton::PushButton(const QString& text, QWidget* parent)
+PushButton::PushButton(const QString &text, QWidget *parent)
     : PushButton(parent)
 {
     setText(text);

@@ -7,17 +7,17 @@
 
 namespace ShareTools {
 
-void reloadStyle(QWidget* widget)
+void reloadStyle(QWidget *widget)
 {
     if (!widget)
         return;
-    QStyle* style = widget->style();
+    QStyle *style = widget->style();
     style->unpolish(widget);
     style->polish(widget);
     widget->update();
 }
 
-void debugMessage(const QString& line)
+void debugMessage(const QString &line)
 {
     qCDebug(lcQuillonDebug).noquote() << line;
 }

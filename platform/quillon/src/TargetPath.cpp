@@ -9,7 +9,7 @@ namespace quillui {
 
 namespace {
 QMutex overrideMutex;
-QString& overrideFolder()
+QString &overrideFolder()
 {
     static QString folder;
     return folder;
@@ -31,12 +31,12 @@ QString GetTargetPath()
     return folder;
 }
 
-QString GetTargetPathFile(const QString& fileName)
+QString GetTargetPathFile(const QString &fileName)
 {
     return GetTargetPath() + fileName;
 }
 
-void SetTargetPath(const QString& folder)
+void SetTargetPath(const QString &folder)
 {
     QMutexLocker locker(&overrideMutex);
     overrideFolder() = folder;

@@ -5,21 +5,21 @@
 
 namespace quillui {
 
-TitleDragFilter::TitleDragFilter(QWidget* handle)
+TitleDragFilter::TitleDragFilter(QWidget *handle)
     : QObject(handle)
     , m_handle(handle)
 {
     handle->installEventFilter(this);
 }
 
-bool TitleDragFilter::eventFilter(QObject* watched, QEvent* event)
+bool TitleDragFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_handle)
         return false;
-    QWidget* window = m_handle->window();
+    QWidget *window = m_handle->window();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto *mouse = static_cast<QMouseEvent *>(event);
         // A maximised window stays where it is; dragging it would leave it half off the screen.
         if (mouse->button() == Qt::LeftButton && !window->isMaximized()) {
             m_dragging = true;
@@ -28,7 +28,7 @@ bool TitleDragFilter::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_dragging && (mouse->buttons() & Qt::LeftButton))
             window->move(mouse->globalPos() - m_offset);
         break;

@@ -11,13 +11,13 @@ class TitleDragFilter final : public QObject
     Q_OBJECT
 public:
     // Watches `handle` (and becomes its child); the window moved is handle->window().
-    explicit TitleDragFilter(QWidget* handle);
+    explicit TitleDragFilter(QWidget *handle);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget* m_handle;
+    QWidget *m_handle;
     bool m_dragging = false;
     QPoint m_offset;
 };

@@ -9,12 +9,12 @@
 
 namespace quillui {
 
-ToolMainWindow::ToolMainWindow(QWidget* parent, Qt::WindowFlags flags)
+ToolMainWindow::ToolMainWindow(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags | Qt::FramelessWindowHint)
 {
-    auto* frame = new QWidget(this);
+    auto *frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("ToolMainWindowFrame"));
-    auto* layout = new QVBoxLayout(frame);
+    auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -33,12 +33,12 @@ ToolMainWindow::ToolMainWindow(QWidget* parent, Qt::WindowFlags flags)
     setCentralWidget(frame);
 }
 
-WindowTitle* ToolMainWindow::winTitle() const
+WindowTitle *ToolMainWindow::winTitle() const
 {
     return m_title;
 }
 
-QWidget* ToolMainWindow::getSetupUiWidget() const
+QWidget *ToolMainWindow::getSetupUiWidget() const
 {
     return m_content;
 }
@@ -53,12 +53,12 @@ void ToolMainWindow::setScrollBarWidgetVerticalPolicy(Qt::ScrollBarPolicy policy
     m_scrollArea->setVerticalScrollBarPolicy(policy);
 }
 
-QScrollArea* ToolMainWindow::scrollArea() const
+QScrollArea *ToolMainWindow::scrollArea() const
 {
     return m_scrollArea;
 }
 
-bool ToolMainWindow::event(QEvent* event)
+bool ToolMainWindow::event(QEvent *event)
 {
     // Qt tells only direct children about a new window icon; the title bar sits deeper.
     if (event->type() == QEvent::WindowIconChange && m_title)

@@ -32,7 +32,7 @@ QColor pictureColor(WarningDialog::PictureType type)
 }
 } // namespace
 
-WarningDialog::WarningDialog(PictureType type, const QString& text, QWidget* parent, MultiStateLineEdit* lineEdit)
+WarningDialog::WarningDialog(PictureType type, const QString &text, QWidget *parent, MultiStateLineEdit *lineEdit)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
     , m_type(type)
     , m_text(text)
@@ -43,7 +43,7 @@ WarningDialog::WarningDialog(PictureType type, const QString& text, QWidget* par
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    auto* layout = new QHBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(PictureSize + 24, 12, 14, 12);
     m_textLabel = new QLabel(text, this);
     m_textLabel->setObjectName(QStringLiteral("warningText"));
@@ -57,10 +57,10 @@ WarningDialog::WarningDialog(PictureType type, const QString& text, QWidget* par
         m_lineEdit->setState(MultiStateLineEdit::Warning);
 }
 
-WarningDialog* WarningDialog::showWarningDialog(const QPoint& point, PictureType type, const QString& text,
-                                                QWidget* parent, MultiStateLineEdit* lineEdit, QLabel* label)
+WarningDialog *WarningDialog::showWarningDialog(const QPoint &point, PictureType type, const QString &text,
+                                                QWidget *parent, MultiStateLineEdit *lineEdit, QLabel *label)
 {
-    auto* bubble = new WarningDialog(type, text, parent, lineEdit);
+    auto *bubble = new WarningDialog(type, text, parent, lineEdit);
     if (label)
         label->setText(text);
     bubble->adjustSize();
@@ -80,20 +80,20 @@ QString WarningDialog::text() const
     return m_text;
 }
 
-void WarningDialog::mousePressEvent(QMouseEvent* event)
+void WarningDialog::mousePressEvent(QMouseEvent *event)
 {
     close();
     event->accept();
 }
 
-void WarningDialog::closeEvent(QCloseEvent* event)
+void WarningDialog::closeEvent(QCloseEvent *event)
 {
     if (m_lineEdit)
         m_lineEdit->setState(MultiStateLineEdit::Normal);
     QWidget::closeEvent(event);
 }
 
-void WarningDialog::paintEvent(QPaintEvent*)
+void WarningDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -117,7 +117,8 @@ void WarningDialog::paintEvent(QPaintEvent*)
     const qreal u = PictureSize / 22.0;
     switch (m_type) {
     case Success:
-        painter.drawPolyline(QPolygonF({c + QPointF(-5 * u, 0), c + QPointF(-1.5 * u, 4 * u), c + QPointF(5.5 * u, -4 * u)}));
+        painter.drawPolyline(
+            QPolygonF({c + QPointF(-5 * u, 0), c + QPointF(-1.5 * u, 4 * u), c + QPointF(5.5 * u, -4 * u)}));
         break;
     case Error:
         painter.drawLine(c + QPointF(-4.5 * u, -4.5 * u), c + QPointF(4.5 * u, 4.5 * u));

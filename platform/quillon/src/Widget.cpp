@@ -5,12 +5,11 @@
 
 namespace quillui {
 
-Widget::Widget(QWidget* parent, Qt::WindowFlags flags)
+Widget::Widget(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
-{
-}
+{ }
 
-void Widget::paintEvent(QPaintEvent* event)
+void Widget::paintEvent(QPaintEvent *event)
 {
     // A plain QWidget subclass ignores background rules of a style sheet unless it draws PE_Widget itself.
     QStyleOption option;

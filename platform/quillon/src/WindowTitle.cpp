@@ -15,7 +15,7 @@ const int StandardButtonSize = 26;
 const int IconSize = 20;
 } // namespace
 
-WindowTitle::WindowTitle(QWidget* parent)
+WindowTitle::WindowTitle(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QLatin1String(ObjectName));
@@ -50,9 +50,9 @@ WindowTitle::WindowTitle(QWidget* parent)
     new TitleDragFilter(this);
 }
 
-QToolButton* WindowTitle::makeStandardButton(const char* objectName, const QString& glyph)
+QToolButton *WindowTitle::makeStandardButton(const char *objectName, const QString &glyph)
 {
-    auto* button = new QToolButton(this);
+    auto *button = new QToolButton(this);
     button->setObjectName(QLatin1String(objectName));
     button->setFixedSize(StandardButtonSize, StandardButtonSize);
     button->setText(glyph);
@@ -62,7 +62,7 @@ QToolButton* WindowTitle::makeStandardButton(const char* objectName, const QStri
     return button;
 }
 
-void WindowTitle::setAppTitle(const QString& title)
+void WindowTitle::setAppTitle(const QString &title)
 {
     m_titleLabel->setText(title);
 }
@@ -72,18 +72,18 @@ QString WindowTitle::appTitle() const
     return m_titleLabel->text();
 }
 
-void WindowTitle::addCustomButton(const QAbstractButton* button)
+void WindowTitle::addCustomButton(const QAbstractButton *button)
 {
     if (!button)
         return;
     // Layouts want a mutable widget; the title bar only positions it.
-    auto* widget = const_cast<QAbstractButton*>(button);
+    auto *widget = const_cast<QAbstractButton *>(button);
     // Index: icon, title, stretch, then the custom buttons in call order.
     m_layout->insertWidget(3 + m_customCount, widget);
     ++m_customCount;
 }
 
-QToolButton* WindowTitle::windowTitleButton(WindowTitleButton id) const
+QToolButton *WindowTitle::windowTitleButton(WindowTitleButton id) const
 {
     switch (id) {
     case About:
@@ -100,21 +100,21 @@ QToolButton* WindowTitle::windowTitleButton(WindowTitleButton id) const
 
 void WindowTitle::toggleMaximized()
 {
-    QWidget* w = window();
+    QWidget *w = window();
     if (w->isMaximized())
         w->showNormal();
     else
         w->showMaximized();
 }
 
-void WindowTitle::mouseDoubleClickEvent(QMouseEvent* event)
+void WindowTitle::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         toggleMaximized();
     QWidget::mouseDoubleClickEvent(event);
 }
 
-bool WindowTitle::event(QEvent* event)
+bool WindowTitle::event(QEvent *event)
 {
     // The window forwards its icon changes here, so the title bar shows the current window icon.
     if (event->type() == QEvent::WindowIconChange) {

@@ -7,7 +7,7 @@
 
 namespace quillui {
 
-bool XmlValueTree::read(const QByteArray& content)
+bool XmlValueTree::read(const QByteArray &content)
 {
     m_elements.clear();
     QXmlStreamReader reader(content);
@@ -23,7 +23,7 @@ bool XmlValueTree::read(const QByteArray& content)
             element.depth = open.size();
             element.name = reader.qualifiedName().toString();
             const QXmlStreamAttributes attributes = reader.attributes();
-            for (const QXmlStreamAttribute& attribute : attributes)
+            for (const QXmlStreamAttribute &attribute : attributes)
                 element.attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
             std::sort(element.attributes.begin(), element.attributes.end());
             element.texts.append(QString());
@@ -59,11 +59,11 @@ int XmlValueTree::elementCount() const
     return m_elements.size();
 }
 
-bool XmlValueTree::takeTextFrom(int index, const QDomElement& element)
+bool XmlValueTree::takeTextFrom(int index, const QDomElement &element)
 {
     if (index < 0 || index >= m_elements.size())
         return false;
-    Element& target = m_elements[index];
+    Element &target = m_elements[index];
     QStringList texts{QString()};
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isElement())
@@ -78,24 +78,24 @@ bool XmlValueTree::takeTextFrom(int index, const QDomElement& element)
     return true;
 }
 
-void XmlValueTree::dropLayout(Element* element)
+void XmlValueTree::dropLayout(Element *element)
 {
     // Between child elements, text of white space only is indentation, which a rewrite may change; in an element
     // without children it is the value.
     if (element->texts.size() < 2)
         return;
-    for (QString& text : element->texts) {
+    for (QString &text : element->texts) {
         if (text.trimmed().isEmpty())
             text.clear();
     }
 }
 
-bool XmlValueTree::operator==(const XmlValueTree& other) const
+bool XmlValueTree::operator==(const XmlValueTree &other) const
 {
     return m_elements == other.m_elements;
 }
 
-bool XmlValueTree::Element::operator==(const Element& other) const
+bool XmlValueTree::Element::operator==(const Element &other) const
 {
     return depth == other.depth && name == other.name && attributes == other.attributes && texts == other.texts;
 }

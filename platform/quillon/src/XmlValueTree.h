@@ -15,15 +15,15 @@ class XmlValueTree final
 public:
     // Reads the document as a conforming reader does; false, and an empty tree, when it is not well-formed XML
     // or not correctly encoded in the encoding it declares.
-    bool read(const QByteArray& content);
+    bool read(const QByteArray &content);
 
     int elementCount() const;
     // Replaces the text of the element at that place in document order with the text a DOM element holds;
     // false when there is no such element or it has another shape.
-    bool takeTextFrom(int index, const QDomElement& element);
+    bool takeTextFrom(int index, const QDomElement &element);
 
-    bool operator==(const XmlValueTree& other) const;
-    bool operator!=(const XmlValueTree& other) const { return !(*this == other); }
+    bool operator==(const XmlValueTree &other) const;
+    bool operator!=(const XmlValueTree &other) const { return !(*this == other); }
 
 private:
     struct Element
@@ -34,10 +34,10 @@ private:
         // The text around the child elements: texts[0] before the first, texts[i] after the i-th.
         QStringList texts;
 
-        bool operator==(const Element& other) const;
+        bool operator==(const Element &other) const;
     };
 
-    static void dropLayout(Element* element);
+    static void dropLayout(Element *element);
 
     QVector<Element> m_elements; // in document order
 };

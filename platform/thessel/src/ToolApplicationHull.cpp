@@ -19,20 +19,20 @@ namespace quill {
 
 namespace {
 // Created by startApp() and deleted at exit; null when the hull adopted someone else's application.
-QApplication* ownedApplication = nullptr;
+QApplication *ownedApplication = nullptr;
 } // namespace
 
 ToolApplicationHull::ToolApplicationHull() = default;
 
 ToolApplicationHull::~ToolApplicationHull() = default;
 
-ToolApplicationHull* ToolApplicationHull::instance()
+ToolApplicationHull *ToolApplicationHull::instance()
 {
     static ToolApplicationHull hull;
     return &hull;
 }
 
-void ToolApplicationHull::initialize(int argc, char** argv, const QString& setupFile, const QString& name,
+void ToolApplicationHull::initialize(int argc, char **argv, const QString &setupFile, const QString &name,
                                      bool allowMultipleInstances)
 {
     m_argc = argc;
@@ -42,7 +42,7 @@ void ToolApplicationHull::initialize(int argc, char** argv, const QString& setup
     m_allowMultiple = allowMultipleInstances;
 }
 
-void ToolApplicationHull::setAppName(const QString& appName)
+void ToolApplicationHull::setAppName(const QString &appName)
 {
     m_appName = appName;
     if (QCoreApplication::instance())
@@ -54,7 +54,7 @@ QString ToolApplicationHull::appName() const
     return m_appName;
 }
 
-QString ToolApplicationHull::lockFilePath(const QString& name)
+QString ToolApplicationHull::lockFilePath(const QString &name)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -152,9 +152,9 @@ void ToolApplicationHull::distory()
         std::atexit(&ToolApplicationHull::deleteOwnedApplication);
 }
 
-QApplication* ToolApplicationHull::application() const
+QApplication *ToolApplicationHull::application() const
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance());
+    return qobject_cast<QApplication *>(QCoreApplication::instance());
 }
 
 ToolApplicationHull::Language ToolApplicationHull::language() const
@@ -170,7 +170,7 @@ int ToolApplicationHull::versionType() const
 void ToolApplicationHull::deleteOwnedApplication()
 {
     // A hull that was never ended still has its translator installed; it goes before the application.
-    ToolApplicationHull* hull = instance();
+    ToolApplicationHull *hull = instance();
     if (hull->m_translator) {
         QCoreApplication::removeTranslator(hull->m_translator.get());
         hull->m_translator.reset();

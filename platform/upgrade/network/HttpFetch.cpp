@@ -18,8 +18,7 @@ bool isRedirectStatus(int status)
 
 } // namespace
 
-HttpFetch::HttpFetch(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, QIODevice* sink,
-                     QObject* parent)
+HttpFetch::HttpFetch(QNetworkAccessManager *manager, const QUrl &url, qint64 maxBytes, QIODevice *sink, QObject *parent)
     : QObject(parent)
     , m_manager(manager)
     , m_url(url)
@@ -74,7 +73,7 @@ void HttpFetch::cancel()
     fail(QStringLiteral("cancelled"));
 }
 
-void HttpFetch::get(const QUrl& url)
+void HttpFetch::get(const QUrl &url)
 {
     QNetworkRequest request(url);
     // Redirects are ours to judge, one at a time.
@@ -129,7 +128,9 @@ void HttpFetch::checkHeaders()
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_maxBytes)
-        fail(QStringLiteral("announced body of %1 bytes exceeds the limit of %2").arg(length.toLongLong()).arg(m_maxBytes));
+        fail(QStringLiteral("announced body of %1 bytes exceeds the limit of %2")
+                 .arg(length.toLongLong())
+                 .arg(m_maxBytes));
 }
 
 // A redirect's body is never read: it is judged and followed as soon as its headers are there.
@@ -189,7 +190,7 @@ void HttpFetch::onReplyFinished()
         return;
     // A reply that ends without any answer (refused, reset) has no status to judge.
     if (!m_headersChecked && statusCode() != 0) {
-        QNetworkReply* reply = m_reply.data();
+        QNetworkReply *reply = m_reply.data();
         checkHeaders();
         if (m_finished || m_reply != reply)
             return;
@@ -211,7 +212,7 @@ void HttpFetch::dropReply()
 {
     if (!m_reply)
         return;
-    QNetworkReply* reply = m_reply.data();
+    QNetworkReply *reply = m_reply.data();
     m_reply.clear();
     // Disconnect first: abort() emits finished() at once.
     reply->disconnect(this);
@@ -219,7 +220,7 @@ void HttpFetch::dropReply()
     reply->deleteLater();
 }
 
-void HttpFetch::fail(const QString& why)
+void HttpFetch::fail(const QString &why)
 {
     if (m_finished)
         return;

@@ -26,8 +26,8 @@ public:
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     // With a sink the body is written there as it arrives, else it is kept in memory (see body()).
-    HttpFetch(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, QIODevice* sink = nullptr,
-              QObject* parent = nullptr);
+    HttpFetch(QNetworkAccessManager *manager, const QUrl &url, qint64 maxBytes, QIODevice *sink = nullptr,
+              QObject *parent = nullptr);
     ~HttpFetch() override;
 
     // The whole fetch, redirects included, must end within `msecs`; 0 means no deadline.
@@ -53,21 +53,21 @@ signals:
     void finished();
 
 private:
-    void get(const QUrl& url);
+    void get(const QUrl &url);
     void onMetaDataChanged();
     void checkHeaders();
     void followRedirect();
     void onReadyRead();
     void onReplyFinished();
-    void fail(const QString& why);
+    void fail(const QString &why);
     void succeed();
     void dropReply();
     int statusCode() const;
 
-    QNetworkAccessManager* m_manager;
+    QNetworkAccessManager *m_manager;
     QUrl m_url;
     qint64 m_maxBytes;
-    QIODevice* m_sink;
+    QIODevice *m_sink;
     QPointer<QNetworkReply> m_reply;
     QTimer m_deadline;
     QTimer m_stall;

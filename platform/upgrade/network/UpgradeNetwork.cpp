@@ -14,20 +14,19 @@ namespace {
 
 struct PkeyDeleter
 {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
 };
 struct MdCtxDeleter
 {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
 };
 
 class HttpTransfer final : public PackageTransfer
 {
 public:
-    HttpTransfer(const QUrl& url, qint64 maxBytes, QIODevice* sink)
+    HttpTransfer(const QUrl &url, qint64 maxBytes, QIODevice *sink)
         : m_fetch(&m_manager, url, maxBytes, sink)
-    {
-    }
+    { }
     // The fetch goes before the manager it uses.
     ~HttpTransfer() override = default;
 
@@ -46,7 +45,7 @@ public:
 
 } // namespace
 
-NetworkModule::FetchResult UpgradeNetwork::fetch(const QUrl& url, qint64 maxBytes, int deadlineMs)
+NetworkModule::FetchResult UpgradeNetwork::fetch(const QUrl &url, qint64 maxBytes, int deadlineMs)
 {
     // A thread of its own with its own network access manager, so that a slow server cannot stall the caller's
     // event processing.
@@ -73,13 +72,13 @@ NetworkModule::FetchResult UpgradeNetwork::fetch(const QUrl& url, qint64 maxByte
     return result;
 }
 
-std::unique_ptr<PackageTransfer> UpgradeNetwork::createTransfer(const QUrl& url, qint64 maxBytes, QIODevice* sink,
+std::unique_ptr<PackageTransfer> UpgradeNetwork::createTransfer(const QUrl &url, qint64 maxBytes, QIODevice *sink,
                                                                 int stallTimeoutMs, int deadlineMs,
                                                                 std::function<void(qint64 received)> progress,
                                                                 std::function<void()> finished)
 {
     auto transfer = std::make_unique<HttpTransfer>(url, maxBytes, sink);
-    HttpFetch& fetch = transfer->m_fetch;
+    HttpFetch &fetch = transfer->m_fetch;
     fetch.setStallTimeout(stallTimeoutMs);
     fetch.setDeadline(deadlineMs);
     QObject::connect(&fetch, &HttpFetch::progress, &fetch, [progress](qint64 received) {
@@ -93,23 +92,24 @@ std::unique_ptr<PackageTransfer> UpgradeNetwork::createTransfer(const QUrl& url,
     return transfer;
 }
 
-bool UpgradeNetwork::verifyEd25519(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature,
-                                   QString* why)
+bool UpgradeNetwork::verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature,
+                                   QString *why)
 {
-    auto refuse = [why](const QString& reason) {
+    auto refuse = [why](const QString &reason) {
         if (why)
             *why = reason;
         return false;
     };
     const std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()),
         static_cast<size_t>(publicKey.size())));
     const std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
     if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return refuse(QStringLiteral("cannot set up the signature check"));
-    const int verified = EVP_DigestVerify(
-        ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()), static_cast<size_t>(signature.size()),
-        reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()));
+    const int verified = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                                          static_cast<size_t>(signature.size()),
+                                          reinterpret_cast<const unsigned char *>(message.constData()),
+                                          static_cast<size_t>(message.size()));
     if (verified != 1)
         return refuse(QStringLiteral("package signature does not verify against the update key"));
     return true;

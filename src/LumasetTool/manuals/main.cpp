@@ -39,21 +39,23 @@ Manual englishManual(bool standardEdition)
 
 Manual chineseManual(bool standardEdition)
 {
-    return {QStringLiteral("Lumaset 用户手册"),
-            standardEdition ? QStringLiteral("B 版") : QStringLiteral("N 版"),
-            {QStringLiteral("1 启动工具"),
-             QStringLiteral("从安装目录启动 Corvane。窗口显示 Lumaset 页面，可在其中查找、选择并批量配置网络中的设备。"),
-             QStringLiteral("2 本手册"),
-             QStringLiteral("随时按 F1 打开本手册。标题栏的“关于”按钮显示产品名称、版本以及所用开源软件的许可证。"),
-             QStringLiteral("3 升级"),
-             QStringLiteral("Corvane 可以检查是否有新版本。按钮闪烁时请使用“修复升级”，使用“设置升级时间”选择设备的升级时间。"),
-             QStringLiteral("4 退出"),
-             QStringLiteral("用关闭按钮或 Alt+F4 关闭窗口，并点击“确定”确认；点击“取消”则继续使用。")}};
+    return {
+        QStringLiteral("Lumaset 用户手册"),
+        standardEdition ? QStringLiteral("B 版") : QStringLiteral("N 版"),
+        {QStringLiteral("1 启动工具"),
+         QStringLiteral("从安装目录启动 Corvane。窗口显示 Lumaset 页面，可在其中查找、选择并批量配置网络中的设备。"),
+         QStringLiteral("2 本手册"),
+         QStringLiteral("随时按 F1 打开本手册。标题栏的“关于”按钮显示产品名称、版本以及所用开源软件的许可证。"),
+         QStringLiteral("3 升级"),
+         QStringLiteral(
+             "Corvane 可以检查是否有新版本。按钮闪烁时请使用“修复升级”，使用“设置升级时间”选择设备的升级时间。"),
+         QStringLiteral("4 退出"),
+         QStringLiteral("用关闭按钮或 Alt+F4 关闭窗口，并点击“确定”确认；点击“取消”则继续使用。")}};
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
     const QString family = chinese ? QStringLiteral("WenQuanYi Micro Hei") : QStringLiteral("DejaVu Sans");
     const QRect page = painter.viewport();
     int y = 0;
-    auto paragraph = [&](const QString& text, int pointSize, bool bold, int gapAfter) {
+    auto paragraph = [&](const QString &text, int pointSize, bool bold, int gapAfter) {
         QFont font(family, pointSize);
         font.setBold(bold);
         painter.setFont(font);

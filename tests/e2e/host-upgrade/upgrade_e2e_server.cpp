@@ -11,7 +11,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -41,13 +41,14 @@ int main(int argc, char** argv)
     }
     server.setResponse(QStringLiteral("/package.bin"), packageResponse);
     LoopbackHttpServer::Response manifest;
-    manifest.body = signer.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package);
+    manifest.body =
+        signer.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package);
     server.setResponse(QStringLiteral("/manifest.json"), manifest);
 
     QFile log(folder + QStringLiteral("/requests.log"));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return 1;
-    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &log, [&log](const QUrl& target) {
+    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &log, [&log](const QUrl &target) {
         log.write(target.toEncoded() + '\n');
         log.flush();
     });

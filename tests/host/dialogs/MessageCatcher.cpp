@@ -6,7 +6,7 @@ namespace {
 // Qt takes a plain function as handler, so the lines live here; one catcher at a time.
 QStringList caught;
 
-void collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     // Warnings are the platform's business here (the offscreen platform warns about raise()).
     if (type != QtDebugMsg && type != QtInfoMsg)

@@ -9,8 +9,8 @@ class MessageCatcher final
 public:
     MessageCatcher();
     ~MessageCatcher();
-    MessageCatcher(const MessageCatcher&) = delete;
-    MessageCatcher& operator=(const MessageCatcher&) = delete;
+    MessageCatcher(const MessageCatcher &) = delete;
+    MessageCatcher &operator=(const MessageCatcher &) = delete;
 
     // Every message that passed its category's filter, in order.
     QStringList lines() const;

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-TipDialogAnswerer::TipDialogAnswerer(Answer answer, QObject* parent)
+TipDialogAnswerer::TipDialogAnswerer(Answer answer, QObject *parent)
     : QObject(parent)
     , m_answer(answer)
     , m_timer(new QTimer(this))
@@ -22,21 +22,21 @@ TipDialogAnswerer::TipDialogAnswerer(Answer answer, QObject* parent)
 QStringList TipDialogAnswerer::texts() const
 {
     QStringList result;
-    for (const Seen& s : m_seen)
+    for (const Seen &s : m_seen)
         result << s.text;
     return result;
 }
 
 void TipDialogAnswerer::poll()
 {
-    auto* dialog = qobject_cast<TipDialogWithButtom*>(QApplication::activeModalWidget());
+    auto *dialog = qobject_cast<TipDialogWithButtom *>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible())
         return;
 
-    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okBtn"));
-    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelBtn"));
-    auto* text = dialog->findChild<QLabel*>(QStringLiteral("textLabel"));
-    auto* icon = dialog->findChild<QLabel*>(QStringLiteral("iconLabel"));
+    auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okBtn"));
+    auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelBtn"));
+    auto *text = dialog->findChild<QLabel *>(QStringLiteral("textLabel"));
+    auto *icon = dialog->findChild<QLabel *>(QStringLiteral("iconLabel"));
     if (!ok || !cancel || !text || !icon) {
         dialog->reject();
         return;

@@ -26,16 +26,16 @@ public:
         QPointer<QWidget> parent;
     };
 
-    explicit TipDialogAnswerer(Answer answer, QObject* parent = nullptr);
+    explicit TipDialogAnswerer(Answer answer, QObject *parent = nullptr);
 
     void setAnswer(Answer answer) { m_answer = answer; }
-    const QList<Seen>& seen() const { return m_seen; }
+    const QList<Seen> &seen() const { return m_seen; }
     QStringList texts() const;
 
 private:
     void poll();
 
     Answer m_answer;
-    QTimer* m_timer;
+    QTimer *m_timer;
     QList<Seen> m_seen;
 };

@@ -12,7 +12,7 @@ UrlCatcher::~UrlCatcher()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-void UrlCatcher::openUrl(const QUrl& url)
+void UrlCatcher::openUrl(const QUrl &url)
 {
     urls << url;
 }

@@ -16,5 +16,5 @@ public:
     QList<QUrl> urls; // every URL handed to QDesktopServices::openUrl, in order
 
 public slots:
-    void openUrl(const QUrl& url);
+    void openUrl(const QUrl &url);
 };

@@ -35,11 +35,11 @@ const QStringList kManuals = {
 class ProgramFolder final
 {
 public:
-    explicit ProgramFolder(const QString& path) { quillui::SetTargetPath(path); }
+    explicit ProgramFolder(const QString &path) { quillui::SetTargetPath(path); }
     ~ProgramFolder() { quillui::SetTargetPath(QString()); }
 };
 
-bool writeFile(const QString& path)
+bool writeFile(const QString &path)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -103,17 +103,17 @@ void tst_AboutMenuDialog::builtAsAHiddenPopup()
     QVERIFY(about.testAttribute(Qt::WA_TranslucentBackground));
 
     QCOMPARE(about.version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
-    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), about.version());
-    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(), about.version());
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
     about.setVersion(QStringLiteral("v9.9build"));
     QCOMPARE(about.version(), QStringLiteral("v9.9build"));
 
-    QVERIFY(!about.findChild<QPushButton*>(QStringLiteral("userManualBtn"))->isVisible());
-    QVERIFY(!about.findChild<QPushButton*>(QStringLiteral("checkUpdateBtn"))->isVisible());
-    QVERIFY(about.findChild<QPushButton*>(QStringLiteral("openSourceBtn"))->isVisible());
+    QVERIFY(!about.findChild<QPushButton *>(QStringLiteral("userManualBtn"))->isVisible());
+    QVERIFY(!about.findChild<QPushButton *>(QStringLiteral("checkUpdateBtn"))->isVisible());
+    QVERIFY(about.findChild<QPushButton *>(QStringLiteral("openSourceBtn"))->isVisible());
 
     // No plug-in resources here: no logo (and no placeholder text), no style sheet.
-    auto* icon = about.findChild<QLabel*>(QStringLiteral("iconLabel"));
+    auto *icon = about.findChild<QLabel *>(QStringLiteral("iconLabel"));
     QVERIFY(icon->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(icon->text().isEmpty());
     QCOMPARE(icon->size(), QSize(96, 96));
@@ -126,7 +126,7 @@ void tst_AboutMenuDialog::usesThePluginsLogoAndStyle()
     QVERIFY2(QResource::registerResource(rcc), qPrintable(rcc));
 
     AboutMenuDialog about;
-    const QPixmap logo = about.findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap(Qt::ReturnByValue);
+    const QPixmap logo = about.findChild<QLabel *>(QStringLiteral("iconLabel"))->pixmap(Qt::ReturnByValue);
     const QString styleSheet = about.styleSheet();
     QResource::unregisterResource(rcc);
 
@@ -157,7 +157,7 @@ void tst_AboutMenuDialog::userManualByLanguageAndVersionType()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const QString& m : kManuals)
+    for (const QString &m : kManuals)
         QVERIFY(writeFile(dir.path() + m));
     ProgramFolder folder(dir.path());
 
@@ -182,7 +182,7 @@ void tst_AboutMenuDialog::userManualFollowsTheHull()
     // The hull has not read any set-up file in this process: English, version type 0.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const QString& m : kManuals)
+    for (const QString &m : kManuals)
         QVERIFY(writeFile(dir.path() + m));
     ProgramFolder folder(dir.path());
 
@@ -297,7 +297,7 @@ void tst_AboutMenuDialog::installedLicenceFolderHoldsTheTexts()
     QVERIFY2(folder.exists(), qPrintable(folder.path()));
     bool found = false;
     const QStringList files = folder.entryList(QDir::Files);
-    for (const QString& name : files) {
+    for (const QString &name : files) {
         QFile text(folder.filePath(name));
         QVERIFY(text.open(QIODevice::ReadOnly));
         found = found || QString::fromUtf8(text.read(4096)).trimmed().startsWith(heading);
@@ -337,7 +337,7 @@ void tst_AboutMenuDialog::licenceFolder()
 
     // The button reaches the same slot.
     const int before = answerer.seen().size() + (accepted ? desktop->urls.size() : 0);
-    about.findChild<QPushButton*>(QStringLiteral("openSourceBtn"))->click();
+    about.findChild<QPushButton *>(QStringLiteral("openSourceBtn"))->click();
     QCOMPARE(answerer.seen().size() + (accepted ? desktop->urls.size() : 0), before + 1);
 }
 
@@ -345,7 +345,7 @@ void tst_AboutMenuDialog::checkUpdateButtonRelays()
 {
     AboutMenuDialog about;
     QSignalSpy spy(&about, &AboutMenuDialog::signalCheckUpdate);
-    about.findChild<QPushButton*>(QStringLiteral("checkUpdateBtn"))->click();
+    about.findChild<QPushButton *>(QStringLiteral("checkUpdateBtn"))->click();
     QCOMPARE(spy.count(), 1);
 }
 
@@ -365,8 +365,8 @@ void tst_AboutMenuDialog::hidesWhenAnotherWindowIsActivated()
 
         mainWindow.activateWindow();
         QTRY_VERIFY(!about.isVisible());
-        QCOMPARE(mainWindow.findChildren<AboutMenuDialog*>().size(), 1);
-        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
+        QCOMPARE(mainWindow.findChildren<AboutMenuDialog *>().size(), 1);
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
         QCOMPARE(about.version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
     }
 }
@@ -386,13 +386,15 @@ void tst_AboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
         TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
         QVERIFY(!about.openUserManual(0, 0));
         QCOMPARE(answerer.texts(), QStringList{kNotFound});
-        QCOMPARE(messages.lines().join(QLatin1Char('\n')),
-                 QStringLiteral("corvane.about: user manual path: ") + QDir::toNativeSeparators(manual) + QLatin1Char('\n')
-                     + QStringLiteral("corvane.about: user manual url: ") + QUrl::fromLocalFile(manual).toString());
+        QCOMPARE(messages.lines().join(QLatin1Char('\n')), QStringLiteral("corvane.about: user manual path: ")
+                                                               + QDir::toNativeSeparators(manual) + QLatin1Char('\n')
+                                                               + QStringLiteral("corvane.about: user manual url: ")
+                                                               + QUrl::fromLocalFile(manual).toString());
     }
 
     // The missing resources are still there to be seen when their categories are switched on.
-    QLoggingCategory::setFilterRules(QStringLiteral("corvane.about.resources.debug=true\ncorvane.tipdialog.debug=true"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("corvane.about.resources.debug=true\ncorvane.tipdialog.debug=true"));
     MessageCatcher messages;
     {
         AboutMenuDialog about(&mainWindow);
@@ -401,7 +403,8 @@ void tst_AboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
     }
     QLoggingCategory::setFilterRules(QString());
     const QStringList lines = messages.lines();
-    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.about.resources: no style sheet at "))).size(), 1);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.about.resources: no style sheet at "))).size(),
+             1);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.tipdialog: no icon at .*hint.png"))).size(), 1);
 }
 

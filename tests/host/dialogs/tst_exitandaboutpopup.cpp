@@ -31,7 +31,7 @@ constexpr int kStillRunning = 42;
 // Runs the application's event loop, as the host does, and does `request` inside it. When the window is
 // still open afterwards the loop is asked to end with kStillRunning; when the window closed, the loop
 // must end by itself (the last window closed) with 0.
-int runEventLoopAndRequest(QWidget* window, const std::function<void()>& request)
+int runEventLoopAndRequest(QWidget *window, const std::function<void()> &request)
 {
     QTimer::singleShot(0, window, [window, request] {
         request();
@@ -87,7 +87,7 @@ void tst_ExitAndAboutPopup::closeButtonAsksOnce()
     QFETCH(bool, closes);
 
     TipDialogAnswerer answerer(answer);
-    QToolButton* closeButton = m_window->winTitle()->windowTitleButton(quillui::Close);
+    QToolButton *closeButton = m_window->winTitle()->windowTitleButton(quillui::Close);
     QVERIFY(closeButton);
     auto clickClose = [closeButton] { QTest::mouseClick(closeButton, Qt::LeftButton); };
 
@@ -132,13 +132,13 @@ void tst_ExitAndAboutPopup::systemCloseAsks()
 
 void tst_ExitAndAboutPopup::aboutPopupPlacedUnderTheTitleBar()
 {
-    auto* popup = m_window->findChild<AboutMenuDialog*>();
+    auto *popup = m_window->findChild<AboutMenuDialog *>();
     QVERIFY(popup);
     QVERIFY(!popup->isVisible());
     QCOMPARE(popup->size(), QSize(312, 154));
-    QCOMPARE(popup->findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
+    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
 
-    QToolButton* aboutButton = m_window->winTitle()->windowTitleButton(quillui::About);
+    QToolButton *aboutButton = m_window->winTitle()->windowTitleButton(quillui::About);
     QVERIFY(aboutButton);
     for (int round = 0; round < 2; ++round) {
         QTest::mouseClick(aboutButton, Qt::LeftButton);
@@ -150,7 +150,7 @@ void tst_ExitAndAboutPopup::aboutPopupPlacedUnderTheTitleBar()
         // Clicking into the main window deactivates the popup, which hides; the next click shows the same one.
         m_window->activateWindow();
         QTRY_VERIFY(!popup->isVisible());
-        QCOMPARE(m_window->findChildren<AboutMenuDialog*>(), QList<AboutMenuDialog*>{popup});
+        QCOMPARE(m_window->findChildren<AboutMenuDialog *>(), QList<AboutMenuDialog *>{popup});
         m_window->move(m_window->pos() + QPoint(40, 30));
     }
 }
@@ -167,7 +167,7 @@ void tst_ExitAndAboutPopup::f1OpensTheManual()
     file.close();
     quillui::SetTargetPath(dir.path());
 
-    auto* popup = m_window->findChild<AboutMenuDialog*>();
+    auto *popup = m_window->findChild<AboutMenuDialog *>();
     QVERIFY(popup && !popup->isVisible());
     {
         UrlCatcher desktop;
@@ -210,10 +210,10 @@ void tst_ExitAndAboutPopup::versionAndCheckUpdateComeFromThePopup()
 {
     QCOMPARE(m_window->version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
 
-    auto* popup = m_window->findChild<AboutMenuDialog*>();
+    auto *popup = m_window->findChild<AboutMenuDialog *>();
     QVERIFY(popup);
     QSignalSpy relayed(m_window.data(), &LumasetTool::signalCheckUpdate);
-    popup->findChild<QPushButton*>(QStringLiteral("checkUpdateBtn"))->click();
+    popup->findChild<QPushButton *>(QStringLiteral("checkUpdateBtn"))->click();
     QCOMPARE(relayed.count(), 1);
 }
 

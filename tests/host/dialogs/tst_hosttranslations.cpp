@@ -22,10 +22,10 @@ private slots:
     void hostTexts();
 
 private:
-    std::unique_ptr<QTranslator> load(const QString& language);
+    std::unique_ptr<QTranslator> load(const QString &language);
 };
 
-std::unique_ptr<QTranslator> tst_HostTranslations::load(const QString& language)
+std::unique_ptr<QTranslator> tst_HostTranslations::load(const QString &language)
 {
     auto translator = std::make_unique<QTranslator>();
     const QString folder = qEnvironmentVariable("CORVANE_BIN_DIR") + QStringLiteral("/translations");
@@ -67,8 +67,8 @@ void tst_HostTranslations::hostTexts()
     QVERIFY(QCoreApplication::installTranslator(translator.get()));
 
     TipDialogWithButtom tip;
-    QCOMPARE(tip.findChild<QPushButton*>(QStringLiteral("okBtn"))->text(), ok);
-    QCOMPARE(tip.findChild<QPushButton*>(QStringLiteral("cancelBtn"))->text(), cancel);
+    QCOMPARE(tip.findChild<QPushButton *>(QStringLiteral("okBtn"))->text(), ok);
+    QCOMPARE(tip.findChild<QPushButton *>(QStringLiteral("cancelBtn"))->text(), cancel);
 
     // The "New version found" dialog keeps the toolkit's cancel button; it must not stay English in Chinese.
     quillui::BaseDialog upgradeDialog(false, false, false, false, true, true, true, nullptr);
@@ -76,7 +76,7 @@ void tst_HostTranslations::hostTexts()
     QCOMPARE(upgradeDialog.getCloseButton()->toolTip(), closeTip);
 
     AboutMenuDialog about;
-    QCOMPARE(about.findChild<QPushButton*>(QStringLiteral("openSourceBtn"))->text(), licences);
+    QCOMPARE(about.findChild<QPushButton *>(QStringLiteral("openSourceBtn"))->text(), licences);
     // The upgrade wiring reads the version number out of this text in every language.
     QCOMPARE(about.version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-QPushButton* button(QWidget* dialog, const char* name)
+QPushButton *button(QWidget *dialog, const char *name)
 {
-    return dialog->findChild<QPushButton*>(QLatin1String(name));
+    return dialog->findChild<QPushButton *>(QLatin1String(name));
 }
 
 } // namespace
@@ -66,14 +66,14 @@ void tst_TipDialog::result()
                               : TipDialogWithButtom::showTipDialog(QString(), question, &parent);
 
     QCOMPARE(answerer.seen().size(), 1);
-    const TipDialogAnswerer::Seen& seen = answerer.seen().constFirst();
+    const TipDialogAnswerer::Seen &seen = answerer.seen().constFirst();
     QCOMPARE(result, expected);
     QCOMPARE(seen.cancelVisible, !okOnly);
     QCOMPARE(seen.text, question);
     QCOMPARE(seen.size, QSize(320, 168));
     QCOMPARE(seen.parent.data(), &parent);
     // Nothing survives the call.
-    QVERIFY(parent.findChildren<TipDialogWithButtom*>().isEmpty());
+    QVERIFY(parent.findChildren<TipDialogWithButtom *>().isEmpty());
 }
 
 void tst_TipDialog::fixedSizeWhateverTheText_data()
@@ -103,7 +103,7 @@ void tst_TipDialog::fixedSizeWhateverTheText()
     QCOMPARE(dialog.windowFlags() & ~Qt::WindowType_Mask, Qt::FramelessWindowHint);
     QCOMPARE(dialog.windowType(), Qt::Tool);
 
-    auto* label = dialog.findChild<QLabel*>(QStringLiteral("textLabel"));
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("textLabel"));
     QVERIFY(label);
     const QRect inDialog(label->mapTo(&dialog, QPoint(0, 0)), label->size());
     QVERIFY2(dialog.rect().contains(inDialog), "the text stays inside the dialog");
@@ -136,7 +136,7 @@ void tst_TipDialog::iconPath()
     dialog.setIconPath(exists ? path : QStringLiteral(":/LumasetFunc/Public/Image/Public/none.png"));
     // A missing icon is not reported.
     QCOMPARE(messages.lines(), QStringList());
-    auto* icon = dialog.findChild<QLabel*>(QStringLiteral("iconLabel"));
+    auto *icon = dialog.findChild<QLabel *>(QStringLiteral("iconLabel"));
     QVERIFY(icon);
 
     const QPixmap shown = icon->pixmap(Qt::ReturnByValue);
@@ -157,13 +157,13 @@ void tst_TipDialog::rendersStyledButtonsAndWhiteTextArea()
     const QImage image = dialog.grab().toImage();
     QVERIFY(!image.isNull());
     const qreal dpr = image.devicePixelRatio();
-    auto colourAt = [&](QWidget* widget, QPoint local) {
+    auto colourAt = [&](QWidget *widget, QPoint local) {
         const QPoint p = widget->mapTo(&dialog, local) * dpr;
         return image.pixelColor(p).name();
     };
 
-    QPushButton* ok = button(&dialog, "okBtn");
-    QPushButton* cancel = button(&dialog, "cancelBtn");
+    QPushButton *ok = button(&dialog, "okBtn");
+    QPushButton *cancel = button(&dialog, "cancelBtn");
     QCOMPARE(ok->size(), QSize(90, 30));
     QCOMPARE(cancel->size(), QSize(90, 30));
     QVERIFY(ok->x() < cancel->x());
@@ -172,7 +172,7 @@ void tst_TipDialog::rendersStyledButtonsAndWhiteTextArea()
     QCOMPARE(colourAt(cancel, QPoint(6, 6)), QStringLiteral("#ffffff"));
     QCOMPARE(colourAt(cancel, QPoint(0, 15)), QStringLiteral("#cccccc"));
 
-    auto* textArea = dialog.findChild<QFrame*>(QStringLiteral("frame_2"));
+    auto *textArea = dialog.findChild<QFrame *>(QStringLiteral("frame_2"));
     QVERIFY(textArea);
     QCOMPARE(colourAt(textArea, QPoint(textArea->width() - 3, 3)), QStringLiteral("#ffffff"));
     QCOMPARE(colourAt(&dialog, QPoint(0, dialog.height() / 2)), QStringLiteral("#999999"));

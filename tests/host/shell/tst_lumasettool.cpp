@@ -16,7 +16,7 @@
 #include <QtTest>
 
 namespace {
-QObject* recorder()
+QObject *recorder()
 {
     const QString suffix = QFileInfo(PluginManager::pluginFilePath()).suffix();
     QPluginLoader loader(QStringLiteral(CORVANE_FIXTURES_DIR "/recording/LumasetToolPlugins/LumasetPlugin.") + suffix);
@@ -28,10 +28,10 @@ QStringList recordedCalls()
     return recorder()->property("calls").toStringList();
 }
 
-int blinkTimers(QObject* window)
+int blinkTimers(QObject *window)
 {
     int count = 0;
-    for (const QAbstractEventDispatcher::TimerInfo& timer :
+    for (const QAbstractEventDispatcher::TimerInfo &timer :
          QAbstractEventDispatcher::instance()->registeredTimers(window))
         count += timer.interval == LumasetTool::BlinkIntervalMs ? 1 : 0;
     return count;
@@ -80,16 +80,16 @@ void tst_LumasetTool::titleBarAndForm()
     QCOMPARE(QByteArray(window.metaObject()->className()), QByteArray("LumasetTool"));
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(window.minimumSize(), QSize(1024, 720));
-    auto* grid = window.findChild<QGridLayout*>(QStringLiteral("gridLayout"), Qt::FindDirectChildrenOnly);
+    auto *grid = window.findChild<QGridLayout *>(QStringLiteral("gridLayout"), Qt::FindDirectChildrenOnly);
     QVERIFY(grid);
     QCOMPARE(grid->spacing(), 0);
     QCOMPARE(grid->contentsMargins(), QMargins(0, 0, 0, 0));
-    auto* column = qobject_cast<QVBoxLayout*>(grid->itemAtPosition(0, 0)->layout());
+    auto *column = qobject_cast<QVBoxLayout *>(grid->itemAtPosition(0, 0)->layout());
     QVERIFY(column);
     QCOMPARE(column->objectName(), QStringLiteral("verticalLayout"));
     QCOMPARE(column->count(), 0);
 
-    quillui::WindowTitle* title = window.winTitle();
+    quillui::WindowTitle *title = window.winTitle();
     QCOMPARE(title->appTitle(), QStringLiteral("Corvane"));
     // The title bar shows the product; the window's own title stays the form's.
     QCOMPARE(window.windowTitle(), QStringLiteral("LumasetTool"));
@@ -102,7 +102,7 @@ void tst_LumasetTool::titleBarAndForm()
     QCOMPARE(window.upgradeTimeButton()->toolTip(), QStringLiteral("Set upgrade time"));
 
     // Custom buttons in call order, then the standard ones.
-    auto* row = qobject_cast<QHBoxLayout*>(title->layout());
+    auto *row = qobject_cast<QHBoxLayout *>(title->layout());
     QVERIFY(row);
     const int fix = row->indexOf(window.fixUpdateButton());
     const int time = row->indexOf(window.upgradeTimeButton());
@@ -121,20 +121,23 @@ void tst_LumasetTool::titleBarAndForm()
 void tst_LumasetTool::metaObjectOrder()
 {
     // Signals and slots are reached by name and by index (e.g. by style sheets and tools): keep their order.
-    const QMetaObject& meta = LumasetTool::staticMetaObject;
+    const QMetaObject &meta = LumasetTool::staticMetaObject;
     QStringList methods;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
-        methods << QString::fromLatin1(method.methodSignature()) +
-                       (method.methodType() == QMetaMethod::Signal ? QStringLiteral(" signal") : QStringLiteral(" private slot"));
+        methods << QString::fromLatin1(method.methodSignature())
+                       + (method.methodType() == QMetaMethod::Signal ? QStringLiteral(" signal")
+                                                                     : QStringLiteral(" private slot"));
         if (method.methodType() == QMetaMethod::Slot)
             QCOMPARE(method.access(), QMetaMethod::Private);
     }
-    QCOMPARE(methods, (QStringList{
-        QStringLiteral("signalCheckUpdate() signal"), QStringLiteral("signalShowInquiryIfDialog() signal"),
-        QStringLiteral("onFixUpgradeClicked() private slot"), QStringLiteral("onShowAboutDialog() private slot"),
-        QStringLiteral("onUpgradeTimeBtnClicked() private slot"), QStringLiteral("onStartAlarmTip() private slot"),
-        QStringLiteral("onStopAlarmTip() private slot"), QStringLiteral("onClose() private slot")}));
+    QCOMPARE(
+        methods,
+        (QStringList{
+            QStringLiteral("signalCheckUpdate() signal"), QStringLiteral("signalShowInquiryIfDialog() signal"),
+            QStringLiteral("onFixUpgradeClicked() private slot"), QStringLiteral("onShowAboutDialog() private slot"),
+            QStringLiteral("onUpgradeTimeBtnClicked() private slot"), QStringLiteral("onStartAlarmTip() private slot"),
+            QStringLiteral("onStopAlarmTip() private slot"), QStringLiteral("onClose() private slot")}));
 }
 
 void tst_LumasetTool::twoStartsMakeOneTimer()
@@ -212,9 +215,10 @@ void tst_LumasetTool::upgradeTimeOnlyForwards()
 void tst_LumasetTool::callbacksFromAnotherThreadReachTheGuiThread()
 {
     LumasetTool window;
-    QThread* relayThread = nullptr;
-    connect(&window, &LumasetTool::signalShowInquiryIfDialog, this,
-            [&relayThread] { relayThread = QThread::currentThread(); }, Qt::DirectConnection);
+    QThread *relayThread = nullptr;
+    connect(
+        &window, &LumasetTool::signalShowInquiryIfDialog, this,
+        [&relayThread] { relayThread = QThread::currentThread(); }, Qt::DirectConnection);
 
     QVERIFY(QMetaObject::invokeMethod(recorder(), "alarmFromThread", Q_ARG(bool, true)));
     // Queued: the slot has not run yet on the worker, and then runs here, where the timer can start.
@@ -233,17 +237,24 @@ void tst_LumasetTool::failedConnectionWritesOneLine()
 {
     static QStringList debugLines;
     debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtDebugMsg)
-            debugLines << text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtDebugMsg)
+                debugLines << text;
+        });
     QObject source;
     const int line = __LINE__ + 1;
-    LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(noSuchSignal()), this, SLOT(deleteLater())), "LumasetTool::initConnect");
-    LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(objectNameChanged(QString)), &source, SLOT(deleteLater())), "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(noSuchSignal()), this, SLOT(deleteLater())),
+                          "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(objectNameChanged(QString)), &source, SLOT(deleteLater())),
+                          "LumasetTool::initConnect");
     qInstallMessageHandler(previous);
 
-    QCOMPARE(debugLines, QStringList{QStringLiteral("connect failure! ..\\..\\..\\src\\LumasetTool\\ui\\LumasetTool\\LumasetTool:%1 in LumasetTool::initConnect").arg(line)});
+    QCOMPARE(
+        debugLines,
+        QStringList{QStringLiteral("connect failure! ..\\..\\..\\src\\LumasetTool\\ui\\LumasetTool\\LumasetTool:%1 in "
+                                   "LumasetTool::initConnect")
+                        .arg(line)});
 }
 
 QTEST_MAIN(tst_LumasetTool)

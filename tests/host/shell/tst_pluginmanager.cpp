@@ -8,13 +8,13 @@
 #include <QtTest>
 
 namespace {
-QString fixtureFolder(const QString& name)
+QString fixtureFolder(const QString &name)
 {
     return QStringLiteral(CORVANE_FIXTURES_DIR "/") + name;
 }
 
 // The plug-in's root object as the host gets it (one per library, shared by every loader).
-QObject* fixtureRoot(const QString& name)
+QObject *fixtureRoot(const QString &name)
 {
     const QString suffix = QFileInfo(PluginManager::pluginFilePath()).suffix();
     QPluginLoader loader(fixtureFolder(name) + QStringLiteral("/LumasetToolPlugins/LumasetPlugin.") + suffix);
@@ -103,8 +103,7 @@ void tst_PluginManager::registersCallbacksBeforeAskingForTheWidget()
     QVERIFY(widget);
     QCOMPARE(widget->objectName(), QStringLiteral("recordingWidget"));
     QCOMPARE(recordedCalls(), (QStringList{QStringLiteral("setAlarmTipCallback"),
-                                           QStringLiteral("setShowInquiryCallback"),
-                                           QStringLiteral("getWidget")}));
+                                           QStringLiteral("setShowInquiryCallback"), QStringLiteral("getWidget")}));
 }
 
 void tst_PluginManager::forwardsTheTwoCommands()
@@ -157,7 +156,7 @@ void tst_PluginManager::alarmCallbackEmitsStartAndStop()
 
 void tst_PluginManager::nullContextIsIgnored()
 {
-    PluginManager* manager = PluginManager::instance();
+    PluginManager *manager = PluginManager::instance();
     QSignalSpy start(manager, &PluginManager::signalStartAlarmTip);
     QSignalSpy stop(manager, &PluginManager::signalStopAlarmTip);
     QSignalSpy inquiry(manager, &PluginManager::signalShowInquiryIfDialog);
@@ -173,9 +172,10 @@ void tst_PluginManager::callbackFromAnotherThreadEmits()
     PluginManager manager;
     QVERIFY(manager.loadPlugin());
     QScopedPointer<QWidget> widget(manager.getPluginWidget());
-    QThread* emittingThread = nullptr;
-    connect(&manager, &PluginManager::signalStartAlarmTip, this,
-            [&emittingThread] { emittingThread = QThread::currentThread(); }, Qt::DirectConnection);
+    QThread *emittingThread = nullptr;
+    connect(
+        &manager, &PluginManager::signalStartAlarmTip, this,
+        [&emittingThread] { emittingThread = QThread::currentThread(); }, Qt::DirectConnection);
     QVERIFY(QMetaObject::invokeMethod(fixtureRoot(QStringLiteral("recording")), "alarmFromThread", Q_ARG(bool, true)));
     QVERIFY(emittingThread);
     QVERIFY(emittingThread != QThread::currentThread());
@@ -183,29 +183,29 @@ void tst_PluginManager::callbackFromAnotherThreadEmits()
 
 void tst_PluginManager::singletonIsOneInstanceAndCastsByName()
 {
-    QVector<PluginManager*> seen(8, nullptr);
-    QVector<QThread*> threads;
+    QVector<PluginManager *> seen(8, nullptr);
+    QVector<QThread *> threads;
     for (int i = 0; i < seen.size(); ++i)
         threads << QThread::create([&seen, i] { seen[i] = PluginManager::instance(); });
-    for (QThread* t : threads)
+    for (QThread *t : threads)
         t->start();
-    for (QThread* t : threads) {
+    for (QThread *t : threads) {
         QVERIFY(t->wait(10000));
         delete t;
     }
-    PluginManager* one = PluginManager::instance();
-    for (PluginManager* p : seen)
+    PluginManager *one = PluginManager::instance();
+    for (PluginManager *p : seen)
         QCOMPARE(p, one);
 
     QCOMPARE(QByteArray(one->metaObject()->className()), QByteArray("PluginManager"));
-    const QMetaObject& meta = PluginManager::staticMetaObject;
+    const QMetaObject &meta = PluginManager::staticMetaObject;
     QStringList signalNames;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         signalNames << QString::fromLatin1(meta.method(i).methodSignature());
     QCOMPARE(signalNames, (QStringList{QStringLiteral("signalStartAlarmTip()"), QStringLiteral("signalStopAlarmTip()"),
                                        QStringLiteral("signalShowInquiryIfDialog()")}));
-    void* base = one->qt_metacast("quillui::UiSingleton<PluginManager>");
-    QCOMPARE(base, static_cast<void*>(static_cast<quillui::UiSingleton<PluginManager>*>(one)));
+    void *base = one->qt_metacast("quillui::UiSingleton<PluginManager>");
+    QCOMPARE(base, static_cast<void *>(static_cast<quillui::UiSingleton<PluginManager> *>(one)));
 }
 
 QTEST_MAIN(tst_PluginManager)

@@ -27,16 +27,20 @@ void tst_WindowPlacement::apply_data()
     const QSize ownMinimum(1024, 720);
     QTest::newRow("1920x1040") << QSize(1920, 1040) << 0 << ownMinimum << QSize(1280, 800) << QPoint(320, 137);
     QTest::newRow("1920x1080") << QSize(1920, 1080) << 0 << ownMinimum << QSize(1280, 800) << QPoint(320, 157);
-    QTest::newRow("exactly 1280x800 is not small") << QSize(1280, 800) << 0 << ownMinimum << QSize(1280, 800) << QPoint(0, 17);
-    QTest::newRow("odd differences truncate") << QSize(1921, 1041) << 0 << ownMinimum << QSize(1280, 800) << QPoint(320, 137);
+    QTest::newRow("exactly 1280x800 is not small")
+        << QSize(1280, 800) << 0 << ownMinimum << QSize(1280, 800) << QPoint(0, 17);
+    QTest::newRow("odd differences truncate")
+        << QSize(1921, 1041) << 0 << ownMinimum << QSize(1280, 800) << QPoint(320, 137);
     // A plug-in widget that will not shrink below 1400 px is wider than the window: (1281 - 1400) / 2 is -59 with
     // truncation toward zero, where flooring would give -60.
-    QTest::newRow("widget wider than the screen") << QSize(1281, 801) << 1400 << ownMinimum << QSize(1280, 800) << QPoint(-59, 17);
+    QTest::newRow("widget wider than the screen")
+        << QSize(1281, 801) << 1400 << ownMinimum << QSize(1280, 800) << QPoint(-59, 17);
 
     // Smaller screens: minimum (W - 5) x (H - 5), size (W - 2) x (H - 2), at (1, 1).
     QTest::newRow("narrow 1000x900") << QSize(1000, 900) << 0 << QSize(995, 895) << QSize(998, 898) << QPoint(1, 1);
     QTest::newRow("low 1366x728") << QSize(1366, 728) << 0 << QSize(1361, 723) << QSize(1364, 726) << QPoint(1, 1);
-    QTest::newRow("one pixel too narrow") << QSize(1279, 800) << 0 << QSize(1274, 795) << QSize(1277, 798) << QPoint(1, 1);
+    QTest::newRow("one pixel too narrow")
+        << QSize(1279, 800) << 0 << QSize(1274, 795) << QSize(1277, 798) << QPoint(1, 1);
     QTest::newRow("one pixel too low") << QSize(1280, 799) << 0 << QSize(1275, 794) << QSize(1278, 797) << QPoint(1, 1);
 }
 
@@ -50,9 +54,9 @@ void tst_WindowPlacement::apply()
 
     // As the start-up builds it: the plug-in widget in a margin-less layout on the content widget, shown first.
     LumasetTool window(nullptr);
-    auto* pluginWidget = new QWidget;
+    auto *pluginWidget = new QWidget;
     pluginWidget->setMinimumWidth(pluginMinimumWidth);
-    auto* layout = new QVBoxLayout(window.getSetupUiWidget());
+    auto *layout = new QVBoxLayout(window.getSetupUiWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pluginWidget, 0, Qt::Alignment());

@@ -31,7 +31,7 @@ upgrade::tagAppProperty appRecord()
     return app;
 }
 
-void collect(const QDomElement& element, QStringList* lines)
+void collect(const QDomElement &element, QStringList *lines)
 {
     QString line = element.tagName();
     const QDomNamedNodeMap attributes = element.attributes();
@@ -45,7 +45,7 @@ void collect(const QDomElement& element, QStringList* lines)
 }
 
 // Every element of the file with its attributes and text, in document order, to compare what a save kept.
-QStringList contentsOf(const QString& path)
+QStringList contentsOf(const QString &path)
 {
     QFile file(path);
     QDomDocument document;
@@ -56,7 +56,7 @@ QStringList contentsOf(const QString& path)
     return lines;
 }
 
-QString promptIn(const QString& path)
+QString promptIn(const QString &path)
 {
     quillui::GenericDS root;
     root.loadXML(path);
@@ -72,7 +72,7 @@ class UrlCatcher final : public QObject
 public:
     QList<QUrl> urls;
 public slots:
-    void open(const QUrl& url) { urls << url; }
+    void open(const QUrl &url) { urls << url; }
 };
 
 class tst_UpgradeTool final : public QObject
@@ -97,7 +97,7 @@ private slots:
     void upgradeStartsTheVerifiedPackage();
 
 private:
-    void writeSettings(const QByteArray& xml);
+    void writeSettings(const QByteArray &xml);
     QString settingsFile() const { return m_dir.filePath(QStringLiteral("Upgrade.xml")); }
 
     QTemporaryDir m_dir;
@@ -136,7 +136,7 @@ void tst_UpgradeTool::cleanupTestCase()
     quillui::SetTargetPath(QString());
 }
 
-void tst_UpgradeTool::writeSettings(const QByteArray& xml)
+void tst_UpgradeTool::writeSettings(const QByteArray &xml)
 {
     QFile file(settingsFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -156,9 +156,9 @@ void tst_UpgradeTool::settings_data()
     QTest::newRow("Chinese") << both << 1 << "https://zh.example/m" << false;
     QTest::newRow("another language") << both << 2 << "" << false;
     QTest::newRow("negative language") << both << -1 << "" << false;
-    QTest::newRow("no English entry")
-        << QByteArray("<U><ServerAddressZh><Value>https://zh.example/m</Value></ServerAddressZh></U>") << 0 << ""
-        << false;
+    QTest::newRow("no English entry") << QByteArray(
+        "<U><ServerAddressZh><Value>https://zh.example/m</Value></ServerAddressZh></U>")
+                                      << 0 << "" << false;
     QTest::newRow("not XML") << QByteArray("<U><ServerAddressEn>") << 0 << "" << false;
 }
 
@@ -183,13 +183,13 @@ void tst_UpgradeTool::formAndTexts()
     QCOMPARE(tool.windowTitle(), QStringLiteral("UpgradeTool"));
     QCOMPARE(tool.getConfirmButtom()->text(), QStringLiteral("Upgrade"));
     QVERIFY(tool.getCancelButtom());
-    auto* frame = tool.findChild<QFrame*>(QStringLiteral("frame"));
+    auto *frame = tool.findChild<QFrame *>(QStringLiteral("frame"));
     QVERIFY(frame);
     QCOMPARE(frame->frameShape(), QFrame::StyledPanel);
-    QCOMPARE(tool.findChild<QLabel*>(QStringLiteral("label_2"))->text(), QStringLiteral("New version found"));
-    QCOMPARE(tool.findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), QStringLiteral("V1.0.0"));
-    QCOMPARE(tool.findChild<QLabel*>(QStringLiteral("iconLabel"))->size(), QSize(36, 36));
-    QCOMPARE(tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"))->text(), QStringLiteral("No Prompt"));
+    QCOMPARE(tool.findChild<QLabel *>(QStringLiteral("label_2"))->text(), QStringLiteral("New version found"));
+    QCOMPARE(tool.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(), QStringLiteral("V1.0.0"));
+    QCOMPARE(tool.findChild<QLabel *>(QStringLiteral("iconLabel"))->size(), QSize(36, 36));
+    QCOMPARE(tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"))->text(), QStringLiteral("No Prompt"));
     QCOMPARE(tool.newVersion(), QString());
 }
 
@@ -218,7 +218,7 @@ void tst_UpgradeTool::promptSwitchFromTheFile()
 
     UpgradeTool tool(appRecord(), nullptr);
     QCOMPARE(tool.noPrompt(), noPrompt);
-    QCOMPARE(tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"))->isChecked(), noPrompt);
+    QCOMPARE(tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"))->isChecked(), noPrompt);
     // Setting the box from the file writes nothing back.
     QCOMPARE(contentsOf(settingsFile()), before);
     QCOMPARE(QFile::exists(settingsFile()), !xml.isEmpty());
@@ -229,19 +229,21 @@ void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest_data()
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QByteArray>("textBytes"); // how the non-ASCII text appears in the file, before and after
 
-    const QString settings = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"%1\"?>\n<Upgrade><Custom flag=\"x\"><Value>%2</Value></Custom>"
-        "<ServerAddressEn><Value>https://en.example/m</Value></ServerAddressEn>"
-        "<Prompt><Value>1</Value></Prompt>"
-        "<UpdatePublicKey><Value>a2V5</Value></UpdatePublicKey></Upgrade>");
-    QTest::newRow("UTF-8") << settings.arg(QStringLiteral("UTF-8"), QStringLiteral("kept")).toUtf8() << QByteArray("kept");
+    const QString settings =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<Upgrade><Custom flag=\"x\"><Value>%2</Value></Custom>"
+                       "<ServerAddressEn><Value>https://en.example/m</Value></ServerAddressEn>"
+                       "<Prompt><Value>1</Value></Prompt>"
+                       "<UpdatePublicKey><Value>a2V5</Value></UpdatePublicKey></Upgrade>");
+    QTest::newRow("UTF-8") << settings.arg(QStringLiteral("UTF-8"), QStringLiteral("kept")).toUtf8()
+                           << QByteArray("kept");
     // As a Chinese Windows installation may have it.
-    QTest::newRow("GBK with Chinese text")
-        << QTextCodec::codecForName("GBK")->fromUnicode(settings.arg(QStringLiteral("GBK"), QStringLiteral("保留的设置")))
-        << QByteArray("\xb1\xa3\xc1\xf4\xb5\xc4\xc9\xe8\xd6\xc3");
-    QTest::newRow("ISO-8859-1")
-        << QTextCodec::codecForName("ISO-8859-1")->fromUnicode(settings.arg(QStringLiteral("ISO-8859-1"), QStringLiteral("gardé")))
-        << QByteArray("gard\xe9");
+    QTest::newRow("GBK with Chinese text") << QTextCodec::codecForName("GBK")->fromUnicode(
+        settings.arg(QStringLiteral("GBK"), QStringLiteral("保留的设置")))
+                                           << QByteArray("\xb1\xa3\xc1\xf4\xb5\xc4\xc9\xe8\xd6\xc3");
+    QTest::newRow("ISO-8859-1") << QTextCodec::codecForName("ISO-8859-1")
+                                       ->fromUnicode(
+                                           settings.arg(QStringLiteral("ISO-8859-1"), QStringLiteral("gardé")))
+                                << QByteArray("gard\xe9");
 }
 
 void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
@@ -252,7 +254,7 @@ void tst_UpgradeTool::toggleWritesPromptAtOnceAndKeepsTheRest()
     const QStringList before = contentsOf(settingsFile());
     QVERIFY(!before.contains(QStringLiteral("<unreadable>")));
     UpgradeTool tool(appRecord(), nullptr);
-    auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
+    auto *box = tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"));
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
     QVERIFY(box->isChecked());
@@ -278,7 +280,7 @@ void tst_UpgradeTool::partiallyCheckedWritesNothing()
 {
     writeSettings(TestSigner::settingsXml({}, {}, {}, QStringLiteral("1")));
     UpgradeTool tool(appRecord(), nullptr);
-    auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
+    auto *box = tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"));
     box->setTristate(true);
     box->setCheckState(Qt::PartiallyChecked);
     QCOMPARE(promptIn(settingsFile()), QStringLiteral("1"));
@@ -288,7 +290,7 @@ void tst_UpgradeTool::partiallyCheckedWritesNothing()
 void tst_UpgradeTool::toggleWithoutAFileHoldsForTheRun()
 {
     UpgradeTool tool(appRecord(), nullptr);
-    auto* box = tool.findChild<quillui::CheckBox*>(QStringLiteral("checkBox"));
+    auto *box = tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"));
     box->setChecked(true);
     QVERIFY(tool.noPrompt());
     QVERIFY(box->isChecked());
@@ -307,7 +309,7 @@ void tst_UpgradeTool::checkReportsTheOutcome()
 
     UpgradeTool tool(appRecord(), nullptr);
     QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
-    auto* versionLabel = tool.findChild<QLabel*>(QStringLiteral("versionLabel"));
+    auto *versionLabel = tool.findChild<QLabel *>(QStringLiteral("versionLabel"));
 
     tool.checkForUpdate();
     QCOMPARE(over.size(), 1);
@@ -318,7 +320,8 @@ void tst_UpgradeTool::checkReportsTheOutcome()
     QCOMPARE(m_server.requests().constLast().path(), QStringLiteral("/manifest.json"));
 
     // A check that finds nothing keeps the number of the last one that did.
-    response.body = m_signer.manifest(kApp, QStringLiteral("3.1.2.50"), QUrl(QStringLiteral("https://u.example/p")), "p");
+    response.body =
+        m_signer.manifest(kApp, QStringLiteral("3.1.2.50"), QUrl(QStringLiteral("https://u.example/p")), "p");
     m_server.setResponse(QStringLiteral("/manifest.json"), response);
     tool.checkForUpdate();
     QCOMPARE(over.size(), 1);
@@ -336,7 +339,8 @@ void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()
     LoopbackHttpServer::Response manifest;
     manifest.body = m_signer.manifest(kApp, QStringLiteral("3.2"), m_server.url(QStringLiteral("/setup.bin")), package);
     m_server.setResponse(QStringLiteral("/m.json"), manifest);
-    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64(), m_server.url(QStringLiteral("/m.json")).toString()));
+    writeSettings(
+        TestSigner::settingsXml(m_signer.publicKeyBase64(), m_server.url(QStringLiteral("/m.json")).toString()));
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");

@@ -22,7 +22,7 @@ struct Host
     int upgrades = 0;
     QList<QPair<QPoint, QString>> bubbles;
 
-    UpgradeWiring::Hooks hooks(UpgradeWiring** wiring)
+    UpgradeWiring::Hooks hooks(UpgradeWiring **wiring)
     {
         UpgradeWiring::Hooks hooks;
         hooks.noPrompt = [this] { return noPrompt; };
@@ -38,7 +38,7 @@ struct Host
         };
         hooks.upgrade = [this] { ++upgrades; };
         hooks.windowGeometry = [] { return kWindow; };
-        hooks.showBubble = [this](const QPoint& at, const QString& text) { bubbles.append({at, text}); };
+        hooks.showBubble = [this](const QPoint &at, const QString &text) { bubbles.append({at, text}); };
         return hooks;
     }
 };
@@ -71,20 +71,30 @@ void tst_UpgradeWiring::handlers_data()
     QTest::addColumn<bool>("flagAfter");
 
     //                                               user  type  noPr   need   version    res  check bubble dialog upgr  flag
-    QTest::newRow("auto, nothing new")            << false << 0 << false << false << ""        << 0 << true << false << false << false << false;
-    QTest::newRow("auto, found, upgrade")         << false << 0 << false << true << "V3.1.3.0" << 1 << true << false << true << true << false;
-    QTest::newRow("auto, found, cancel")          << false << 0 << false << true << "V3.1.3.0" << 0 << true << false << true << false << false;
-    QTest::newRow("auto, found, empty number")    << false << 0 << false << true << "V"        << 1 << true << false << false << false << false;
-    QTest::newRow("auto, no prompt")              << false << 0 << true << true << "V3.1.3.0"  << 1 << false << false << false << false << false;
-    QTest::newRow("auto, other version type")     << false << 1 << false << true << "V3.1.3.0" << 1 << false << false << false << false << false;
-    QTest::newRow("auto, other type, no prompt")  << false << 3 << true << false << ""         << 0 << false << false << false << false << false;
-    QTest::newRow("user, nothing new")            << true << 0 << false << false << ""         << 0 << true << true << false << false << false;
+    QTest::newRow("auto, nothing new") << false << 0 << false << false << "" << 0 << true << false << false << false
+                                       << false;
+    QTest::newRow("auto, found, upgrade")
+        << false << 0 << false << true << "V3.1.3.0" << 1 << true << false << true << true << false;
+    QTest::newRow("auto, found, cancel") << false << 0 << false << true << "V3.1.3.0" << 0 << true << false << true
+                                         << false << false;
+    QTest::newRow("auto, found, empty number")
+        << false << 0 << false << true << "V" << 1 << true << false << false << false << false;
+    QTest::newRow("auto, no prompt") << false << 0 << true << true << "V3.1.3.0" << 1 << false << false << false
+                                     << false << false;
+    QTest::newRow("auto, other version type")
+        << false << 1 << false << true << "V3.1.3.0" << 1 << false << false << false << false << false;
+    QTest::newRow("auto, other type, no prompt")
+        << false << 3 << true << false << "" << 0 << false << false << false << false << false;
+    QTest::newRow("user, nothing new") << true << 0 << false << false << "" << 0 << true << true << false << false
+                                       << false;
     QTest::newRow("user, other type, no prompt, nothing new")
-                                                  << true << 1 << true << false << ""          << 0 << true << true << false << false << false;
-    QTest::newRow("user, no prompt, found")       << true << 0 << true << true << "V3.1.3.0"   << 1 << true << false << true << true << true;
+        << true << 1 << true << false << "" << 0 << true << true << false << false << false;
+    QTest::newRow("user, no prompt, found")
+        << true << 0 << true << true << "V3.1.3.0" << 1 << true << false << true << true << true;
     QTest::newRow("user, other type, found, cancel")
-                                                  << true << 2 << false << true << "V3.1.3.0"  << 0 << true << false << true << false << true;
-    QTest::newRow("user, found, empty number")    << true << 0 << false << true << "V"         << 1 << true << false << false << false << true;
+        << true << 2 << false << true << "V3.1.3.0" << 0 << true << false << true << false << true;
+    QTest::newRow("user, found, empty number")
+        << true << 0 << false << true << "V" << 1 << true << false << false << false << true;
 }
 
 void tst_UpgradeWiring::handlers()
@@ -102,7 +112,7 @@ void tst_UpgradeWiring::handlers()
     host.isNeedUpdate = isNeedUpdate;
     host.newVersion = newVersion;
     host.dialogResult = dialogResult;
-    UpgradeWiring* self = nullptr;
+    UpgradeWiring *self = nullptr;
     UpgradeWiring wiring(host.hooks(&self));
     self = &wiring;
 
@@ -126,7 +136,7 @@ void tst_UpgradeWiring::handlers()
 void tst_UpgradeWiring::bubbleOnlyOnceForAUserCheck()
 {
     Host host;
-    UpgradeWiring* self = nullptr;
+    UpgradeWiring *self = nullptr;
     UpgradeWiring wiring(host.hooks(&self));
     self = &wiring;
 
@@ -146,7 +156,7 @@ void tst_UpgradeWiring::flagKeptAfterAFoundVersionUntilTheNextAutomaticCheck()
     host.noPrompt = true;
     host.isNeedUpdate = true;
     host.newVersion = QStringLiteral("V3.1.3.0");
-    UpgradeWiring* self = nullptr;
+    UpgradeWiring *self = nullptr;
     UpgradeWiring wiring(host.hooks(&self));
     self = &wiring;
 
@@ -172,7 +182,7 @@ void tst_UpgradeWiring::requestsWhileBusyAreDropped()
     Host host;
     host.isNeedUpdate = true;
     host.newVersion = QStringLiteral("V3.1.3.0");
-    UpgradeWiring* self = nullptr;
+    UpgradeWiring *self = nullptr;
     UpgradeWiring::Hooks hooks = host.hooks(&self);
     const auto check = hooks.checkForUpdate;
     hooks.checkForUpdate = [&self, check] {

@@ -15,8 +15,8 @@ class tst_ModalTipDialog : public QObject
     Q_OBJECT
 
 private:
-    const QList<QString> m_full{QStringLiteral("Yes"),     QStringLiteral("No"),     QStringLiteral("Shut"),
-                                QStringLiteral("Done"),    QStringLiteral("Failed"), QStringLiteral("Careful"),
+    const QList<QString> m_full{QStringLiteral("Yes"),  QStringLiteral("No"),     QStringLiteral("Shut"),
+                                QStringLiteral("Done"), QStringLiteral("Failed"), QStringLiteral("Careful"),
                                 QStringLiteral("Note")};
 
 private slots:
@@ -63,12 +63,18 @@ private slots:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("warnTitle");
-        QTest::newRow("none") << QList<QString>() << "OK" << "Cancel" << "Warning";
-        QTest::newRow("one entry") << QList<QString>{QStringLiteral("ConfirmAAA")} << "ConfirmAAA" << "Cancel"
+        QTest::newRow("none") << QList<QString>() << "OK"
+                              << "Cancel"
+                              << "Warning";
+        QTest::newRow("one entry") << QList<QString>{QStringLiteral("ConfirmAAA")} << "ConfirmAAA"
+                                   << "Cancel"
                                    << "Warning";
         QTest::newRow("two entries") << QList<QString>{QStringLiteral("Go"), QStringLiteral("Stop")} << "Go"
-                                     << "Stop" << "Warning";
-        QTest::newRow("full") << m_full << "Yes" << "No" << "Careful";
+                                     << "Stop"
+                                     << "Warning";
+        QTest::newRow("full") << m_full << "Yes"
+                              << "No"
+                              << "Careful";
     }
     void shortTextListFallsBack()
     {
@@ -112,14 +118,14 @@ private slots:
         QTest::addColumn<bool>("focusCancel");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("result");
-        QTest::newRow("question, Return") << int(Orvix::ModelQuestion) << false << int(Qt::Key_Return)
-                                          << int(QDialog::Accepted);
+        QTest::newRow("question, Return")
+            << int(Orvix::ModelQuestion) << false << int(Qt::Key_Return) << int(QDialog::Accepted);
         QTest::newRow("question, Enter") << int(Orvix::ModelQuestion) << false << int(Qt::Key_Enter)
                                          << int(QDialog::Accepted);
-        QTest::newRow("question, Escape") << int(Orvix::ModelQuestion) << false << int(Qt::Key_Escape)
-                                          << int(QDialog::Rejected);
-        QTest::newRow("question, cancel focused, Return") << int(Orvix::ModelQuestion) << true
-                                                          << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::newRow("question, Escape")
+            << int(Orvix::ModelQuestion) << false << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        QTest::newRow("question, cancel focused, Return")
+            << int(Orvix::ModelQuestion) << true << int(Qt::Key_Return) << int(QDialog::Accepted);
         QTest::newRow("warning, Return") << int(Orvix::ModelWarn) << false << int(Qt::Key_Return)
                                          << int(QDialog::Accepted);
         QTest::newRow("warning, Escape") << int(Orvix::ModelWarn) << false << int(Qt::Key_Escape)
@@ -176,10 +182,10 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("cancelShown");
-        QTest::newRow("warning dismissed") << true << int(Qt::Key_Return) << int(QDialog::Accepted) << "Warning"
-                                           << false;
-        QTest::newRow("question declined") << false << int(Qt::Key_Escape) << int(QDialog::Rejected)
-                                           << "Information" << true;
+        QTest::newRow("warning dismissed")
+            << true << int(Qt::Key_Return) << int(QDialog::Accepted) << "Warning" << false;
+        QTest::newRow("question declined")
+            << false << int(Qt::Key_Escape) << int(QDialog::Rejected) << "Information" << true;
     }
     void staticHelpersReturnTheAnswer()
     {
@@ -201,11 +207,10 @@ private slots:
             seenSize = dialog->panelSize();
             QTest::keyClick(dialog, Qt::Key(key));
         });
-        const int answer = warn ? CModalTipDialog::ShowMessageWarn(QStringLiteral("Careful now"), Orvix::SizeSmall,
-                                                                   nullptr)
-                                : CModalTipDialog::ShowModalTipDialog(QStringLiteral("Careful now"),
-                                                                      Orvix::ModelQuestion, Orvix::SizeMedium,
-                                                                      nullptr);
+        const int answer =
+            warn ? CModalTipDialog::ShowMessageWarn(QStringLiteral("Careful now"), Orvix::SizeSmall, nullptr)
+                 : CModalTipDialog::ShowModalTipDialog(QStringLiteral("Careful now"), Orvix::ModelQuestion,
+                                                       Orvix::SizeMedium, nullptr);
         QCOMPARE(answer, result);
         QCOMPARE(seenText, QStringLiteral("Careful now"));
         QCOMPARE(seenTitle, title);

@@ -22,8 +22,9 @@ private slots:
     {
         const QString path = Orvix::GetTargetPath();
         QCOMPARE(path, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-        QVERIFY(QFileInfo(path + QStringLiteral("translations/")).absolutePath().startsWith(
-            QCoreApplication::applicationDirPath()));
+        QVERIFY(QFileInfo(path + QStringLiteral("translations/"))
+                    .absolutePath()
+                    .startsWith(QCoreApplication::applicationDirPath()));
     }
 
     void initResource_data()

@@ -8,17 +8,16 @@
 #include <QtTest>
 
 namespace {
-const char Settings[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<Upgrade>\n"
-    "    <!-- kept as it is -->\n"
-    "    <ServerAddressEn><Value>https://en.example.com/check</Value></ServerAddressEn>\n"
-    "    <ServerAddressZh><Value>https://zh.example.com/check</Value></ServerAddressZh>\n"
-    "    <Prompt><Value>1</Value></Prompt>\n"
-    "    <Unrelated attr=\"x\"><Inner>keep me</Inner></Unrelated>\n"
-    "</Upgrade>\n";
+const char Settings[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<Upgrade>\n"
+                        "    <!-- kept as it is -->\n"
+                        "    <ServerAddressEn><Value>https://en.example.com/check</Value></ServerAddressEn>\n"
+                        "    <ServerAddressZh><Value>https://zh.example.com/check</Value></ServerAddressZh>\n"
+                        "    <Prompt><Value>1</Value></Prompt>\n"
+                        "    <Unrelated attr=\"x\"><Inner>keep me</Inner></Unrelated>\n"
+                        "</Upgrade>\n";
 
-bool writeFile(const QString& path, const QByteArray& content)
+bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
@@ -26,13 +25,13 @@ bool writeFile(const QString& path, const QByteArray& content)
 
 // A settings file as its author wrote it: `xml` in the named encoding; a byte order mark only if `xml` opens with
 // U+FEFF.
-QByteArray encoded(const char* codec, const QString& xml)
+QByteArray encoded(const char *codec, const QString &xml)
 {
     QTextEncoder encoder(QTextCodec::codecForName(codec), QTextCodec::IgnoreHeader);
     return encoder.fromUnicode(xml);
 }
 
-QString upgradeXml(const char* encoding, const QString& address, const QString& note)
+QString upgradeXml(const char *encoding, const QString &address, const QString &note)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<Upgrade>\n"
                           "    <ServerAddressZh><Value>%2</Value></ServerAddressZh>\n"
@@ -42,7 +41,7 @@ QString upgradeXml(const char* encoding, const QString& address, const QString& 
 }
 
 // Every element's attributes and text as a conforming reader sees them (not Qt's DOM, which changes some).
-QStringList valuesOf(const QByteArray& content)
+QStringList valuesOf(const QByteArray &content)
 {
     QXmlStreamReader reader(content);
     QStringList values;
@@ -51,8 +50,9 @@ QStringList valuesOf(const QByteArray& content)
         reader.readNext();
         if (reader.isStartElement()) {
             path << reader.name().toString();
-            for (const QXmlStreamAttribute& attribute : reader.attributes())
-                values << path.join(QLatin1Char('/')) + QLatin1Char('@') + attribute.name() + QLatin1Char('=') + attribute.value();
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                values << path.join(QLatin1Char('/')) + QLatin1Char('@') + attribute.name() + QLatin1Char('=')
+                              + attribute.value();
         } else if (reader.isCharacters() && !reader.isWhitespace()) {
             values << path.join(QLatin1Char('/')) + QLatin1Char('=') + reader.text();
         } else if (reader.isEndElement()) {
@@ -62,14 +62,14 @@ QStringList valuesOf(const QByteArray& content)
     return reader.hasError() ? QStringList{QStringLiteral("<unreadable: %1>").arg(reader.errorString())} : values;
 }
 
-QByteArray contentOf(const QString& path)
+QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Loads the file, gives Prompt's Value `prompt` and saves it over itself, as the upgrade checker does.
-bool setPromptAndSave(const QString& path, const QString& prompt)
+bool setPromptAndSave(const QString &path, const QString &prompt)
 {
     quillui::GenericDS root;
     return root.loadXML(path)
@@ -125,7 +125,8 @@ void tst_GenericDS::childHandleWritesThroughRootSave()
 
     quillui::GenericDS again;
     QVERIFY(again.loadXML(path));
-    QCOMPARE(again.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value")).GetValue(), QStringLiteral("0"));
+    QCOMPARE(again.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value")).GetValue(),
+             QStringLiteral("0"));
     QCOMPARE(again.GetChildByName(QStringLiteral("ServerAddressEn")).GetChildByName(QStringLiteral("Value")).GetValue(),
              QStringLiteral("https://en.example.com/check"));
     quillui::GenericDS unrelated = again.GetChildByName(QStringLiteral("Unrelated"));
@@ -238,28 +239,31 @@ void tst_GenericDS::savesInTheDeclaredEncoding_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("prompt");
-    QTest::addColumn<QByteArray>("start");     // how the saved file begins
+    QTest::addColumn<QByteArray>("start"); // how the saved file begins
     QTest::addColumn<QByteArray>("textBytes"); // how a value's text appears in it
 
     const QString chinese = QStringLiteral("https://例子.测试/m.json");
     QTest::newRow("GBK with Chinese text")
         << encoded("GBK", upgradeXml("GBK", chinese, QStringLiteral("中文说明"))) << QStringLiteral("0")
         << QByteArray("<?xml") << QByteArray("\xc0\xfd\xd7\xd3.\xb2\xe2\xca\xd4");
-    QTest::newRow("ISO-8859-1")
-        << encoded("ISO-8859-1", upgradeXml("ISO-8859-1", QStringLiteral("https://météo.example/m"), QStringLiteral("Größe")))
-        << QStringLiteral("0") << QByteArray("<?xml") << QByteArray("m\xe9t\xe9o");
+    QTest::newRow("ISO-8859-1") << encoded(
+        "ISO-8859-1", upgradeXml("ISO-8859-1", QStringLiteral("https://météo.example/m"), QStringLiteral("Größe")))
+                                << QStringLiteral("0") << QByteArray("<?xml") << QByteArray("m\xe9t\xe9o");
     QTest::newRow("UTF-8 with byte order mark")
-        << encoded("UTF-8", QChar(0xFEFF) + upgradeXml("UTF-8", chinese, QStringLiteral("中文说明"))) << QStringLiteral("0")
-        << QByteArray("\xEF\xBB\xBF<?xml") << QStringLiteral("例子").toUtf8();
-    QTest::newRow("UTF-16")
-        << encoded("UTF-16LE", QChar(0xFEFF) + upgradeXml("UTF-16", chinese, QStringLiteral("中文说明")))
-        << QStringLiteral("0") << QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12) << QByteArray("\x8b\x4f\x50\x5b", 4);
+        << encoded("UTF-8", QChar(0xFEFF) + upgradeXml("UTF-8", chinese, QStringLiteral("中文说明")))
+        << QStringLiteral("0") << QByteArray("\xEF\xBB\xBF<?xml") << QStringLiteral("例子").toUtf8();
+    QTest::newRow("UTF-16") << encoded("UTF-16LE",
+                                       QChar(0xFEFF) + upgradeXml("UTF-16", chinese, QStringLiteral("中文说明")))
+                            << QStringLiteral("0") << QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12)
+                            << QByteArray("\x8b\x4f\x50\x5b", 4);
     QTest::newRow("undeclared, so UTF-8")
-        << QStringLiteral("<Upgrade><Note><Value>中文</Value></Note><Prompt><Value>1</Value></Prompt></Upgrade>").toUtf8()
+        << QStringLiteral("<Upgrade><Note><Value>中文</Value></Note><Prompt><Value>1</Value></Prompt></Upgrade>")
+               .toUtf8()
         << QStringLiteral("0") << QByteArray("<Upgrade>") << QStringLiteral("中文").toUtf8();
     // References to characters the file's encoding lacks are read, and written again as references.
     QTest::newRow("character references in ISO-8859-1")
-        << encoded("ISO-8859-1", upgradeXml("ISO-8859-1", QStringLiteral("&#x4E2D;&#233;&amp;"), QStringLiteral("&#x6587;")))
+        << encoded("ISO-8859-1",
+                   upgradeXml("ISO-8859-1", QStringLiteral("&#x4E2D;&#233;&amp;"), QStringLiteral("&#x6587;")))
         << QStringLiteral("0") << QByteArray("<?xml") << QByteArray("&#x4e2d;\xe9&amp;");
     QTest::newRow("new value the encoding lacks")
         << encoded("ISO-8859-1", upgradeXml("ISO-8859-1", QStringLiteral("x"), QStringLiteral("y")))
@@ -269,7 +273,8 @@ void tst_GenericDS::savesInTheDeclaredEncoding_data()
         << QByteArray("<?xml version=\"1.0\" encoding=\"CP949\"?><Upgrade><ServerAddressZh><Value>https://"
                       "\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95/m.json</Value></ServerAddressZh>"
                       "<Prompt><Value>1</Value></Prompt></Upgrade>")
-        << QStringLiteral("0") << QByteArray("<?xml") << QByteArray("\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95");
+        << QStringLiteral("0") << QByteArray("<?xml")
+        << QByteArray("\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95");
 }
 
 void tst_GenericDS::savesInTheDeclaredEncoding()
@@ -311,10 +316,12 @@ void tst_GenericDS::refusesASaveThatWouldChangeAValue_data()
                             "<Prompt><Value>1</Value></Prompt></Upgrade>";
     // U+10FFFF comes out as U+FFFF, which no reader accepts.
     QTest::newRow("reference to U+10FFFF")
-        << QByteArray("<Upgrade><UpdatePublicKey><Value>MCow&#x10FFFF;EA</Value></UpdatePublicKey>") + tail << QStringLiteral("0");
+        << QByteArray("<Upgrade><UpdatePublicKey><Value>MCow&#x10FFFF;EA</Value></UpdatePublicKey>") + tail
+        << QStringLiteral("0");
     // U+10DFFF comes out as a lone surrogate, which UTF-8 writes as "?".
     QTest::newRow("reference to U+10DFFF")
-        << QByteArray("<Upgrade><UpdatePublicKey><Value>MCow&#x10DFFF;EA</Value></UpdatePublicKey>") + tail << QStringLiteral("0");
+        << QByteArray("<Upgrade><UpdatePublicKey><Value>MCow&#x10DFFF;EA</Value></UpdatePublicKey>") + tail
+        << QStringLiteral("0");
     // U+1F600 comes out as U+F600, a valid character that would be written without complaint.
     QTest::newRow("reference to U+1F600")
         << QByteArray("<Upgrade><Note><Value>&#x1F600;</Value></Note>") + tail << QStringLiteral("0");

@@ -40,13 +40,13 @@ private slots:
 void tst_QuillonWidgets::titleBarButtons()
 {
     quillui::ToolMainWindow window;
-    quillui::WindowTitle* title = window.winTitle();
-    auto* first = new quillui::PushButton(title);
-    auto* second = new quillui::PushButton(title);
+    quillui::WindowTitle *title = window.winTitle();
+    auto *first = new quillui::PushButton(title);
+    auto *second = new quillui::PushButton(title);
     title->addCustomButton(first);
     title->addCustomButton(second);
 
-    auto* row = qobject_cast<QHBoxLayout*>(title->layout());
+    auto *row = qobject_cast<QHBoxLayout *>(title->layout());
     QVERIFY(row);
     const QList<int> ids{quillui::About, quillui::Minimize, quillui::Maximize, quillui::Close};
     QCOMPARE(ids, (QList<int>{1, 2, 3, 4}));
@@ -54,7 +54,7 @@ void tst_QuillonWidgets::titleBarButtons()
     int previous = row->indexOf(second);
     QVERIFY(row->indexOf(first) < previous);
     for (int id : ids) {
-        QToolButton* button = title->windowTitleButton(quillui::WindowTitleButton(id));
+        QToolButton *button = title->windowTitleButton(quillui::WindowTitleButton(id));
         QVERIFY(button);
         QVERIFY(row->indexOf(button) > previous);
         previous = row->indexOf(button);
@@ -67,7 +67,8 @@ void tst_QuillonWidgets::titleBarButtons()
     window.setWindowTitle(QStringLiteral("Form title"));
     title->setAppTitle(QStringLiteral("Product"));
     QCOMPARE(title->appTitle(), QStringLiteral("Product"));
-    QCOMPARE(title->findChild<QLabel*>(QLatin1String(quillui::WindowTitle::TitleLabelName))->text(), QStringLiteral("Product"));
+    QCOMPARE(title->findChild<QLabel *>(QLatin1String(quillui::WindowTitle::TitleLabelName))->text(),
+             QStringLiteral("Product"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Form title"));
 }
 
@@ -93,7 +94,7 @@ void tst_QuillonWidgets::maximizeAndDoubleClickToggle()
     quillui::ToolMainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QToolButton* maximize = window.winTitle()->windowTitleButton(quillui::Maximize);
+    QToolButton *maximize = window.winTitle()->windowTitleButton(quillui::Maximize);
     QTest::mouseClick(maximize, Qt::LeftButton);
     QVERIFY(window.isMaximized());
     QTest::mouseClick(maximize, Qt::LeftButton);
@@ -111,14 +112,17 @@ void tst_QuillonWidgets::draggingTheTitleMovesTheWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QPoint start = window.pos();
-    QWidget* title = window.winTitle();
+    QWidget *title = window.winTitle();
     const QPoint grab(50, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, grab, title->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, grab, title->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(title, &press);
     const QPoint moved = grab + QPoint(40, 25);
-    QMouseEvent move(QEvent::MouseMove, moved, title->mapToGlobal(grab) + QPoint(40, 25), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, moved, title->mapToGlobal(grab) + QPoint(40, 25), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(title, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, moved, title->mapToGlobal(grab) + QPoint(40, 25), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, moved, title->mapToGlobal(grab) + QPoint(40, 25), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(title, &release);
     QTRY_COMPARE(window.pos(), start + QPoint(40, 25));
 }
@@ -141,14 +145,18 @@ void tst_QuillonWidgets::dialogSwitches_data()
     QTest::addColumn<QVector<bool>>("switches");
     QTest::addColumn<QStringList>("present");
 
-    QTest::newRow("title close, confirm, cancel") << QVector<bool>{false, false, false, false, true, true, true}
-        << QStringList{QStringLiteral("dialogCloseButton"), QStringLiteral("dialogConfirmButton"), QStringLiteral("dialogCancelButton")};
-    QTest::newRow("everything") << QVector<bool>{true, true, true, true, true, true, true}
-        << QStringList{QStringLiteral("dialogTitleIcon"), QStringLiteral("dialogMinimizeButton"), QStringLiteral("dialogMaximizeButton"),
-                       QStringLiteral("QSizeGrip"), QStringLiteral("dialogCloseButton"), QStringLiteral("dialogConfirmButton"),
+    QTest::newRow("title close, confirm, cancel")
+        << QVector<bool>{false, false, false, false, true, true, true}
+        << QStringList{QStringLiteral("dialogCloseButton"), QStringLiteral("dialogConfirmButton"),
                        QStringLiteral("dialogCancelButton")};
+    QTest::newRow("everything") << QVector<bool>{true, true, true, true, true, true, true}
+                                << QStringList{
+                                       QStringLiteral("dialogTitleIcon"),      QStringLiteral("dialogMinimizeButton"),
+                                       QStringLiteral("dialogMaximizeButton"), QStringLiteral("QSizeGrip"),
+                                       QStringLiteral("dialogCloseButton"),    QStringLiteral("dialogConfirmButton"),
+                                       QStringLiteral("dialogCancelButton")};
     QTest::newRow("confirm only") << QVector<bool>{false, false, false, false, false, true, false}
-        << QStringList{QStringLiteral("dialogConfirmButton")};
+                                  << QStringList{QStringLiteral("dialogConfirmButton")};
     QTest::newRow("nothing but title and centre") << QVector<bool>(7, false) << QStringList();
 }
 
@@ -156,19 +164,20 @@ void tst_QuillonWidgets::dialogSwitches()
 {
     QFETCH(QVector<bool>, switches);
     QFETCH(QStringList, present);
-    quillui::BaseDialog dialog(switches[0], switches[1], switches[2], switches[3], switches[4], switches[5], switches[6]);
+    quillui::BaseDialog dialog(switches[0], switches[1], switches[2], switches[3], switches[4], switches[5],
+                               switches[6]);
 
-    const QStringList optional{QStringLiteral("dialogTitleIcon"), QStringLiteral("dialogMinimizeButton"),
+    const QStringList optional{QStringLiteral("dialogTitleIcon"),      QStringLiteral("dialogMinimizeButton"),
                                QStringLiteral("dialogMaximizeButton"), QStringLiteral("QSizeGrip"),
-                               QStringLiteral("dialogCloseButton"), QStringLiteral("dialogConfirmButton"),
+                               QStringLiteral("dialogCloseButton"),    QStringLiteral("dialogConfirmButton"),
                                QStringLiteral("dialogCancelButton")};
-    for (const QString& name : optional) {
-        const bool found = name == QLatin1String("QSizeGrip") ? dialog.findChild<QSizeGrip*>() != nullptr
-                                                              : dialog.findChild<QWidget*>(name) != nullptr;
+    for (const QString &name : optional) {
+        const bool found = name == QLatin1String("QSizeGrip") ? dialog.findChild<QSizeGrip *>() != nullptr
+                                                              : dialog.findChild<QWidget *>(name) != nullptr;
         QVERIFY2(found == present.contains(name), qPrintable(name));
     }
-    QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("dialogTitleBar")));
-    QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("dialogCenterArea")));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("dialogTitleBar")));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("dialogCenterArea")));
     QCOMPARE(dialog.getConfirmButtom() != nullptr, switches[5]);
     QCOMPARE(dialog.getCancelButtom() != nullptr, switches[6]);
 }
@@ -190,15 +199,15 @@ void tst_QuillonWidgets::dialogResults()
     dialog.setWindowTitle(QStringLiteral("Form title"));
     dialog.setTitle(QStringLiteral("Upgrade"));
     dialog.SetFixedSize(420, 198);
-    auto* content = new QLabel(QStringLiteral("centre"));
+    auto *content = new QLabel(QStringLiteral("centre"));
     dialog.setCenterWidget(content);
     dialog.setCenterMargin(0);
     QCOMPARE(dialog.title(), QStringLiteral("Upgrade"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Form title"));
     QCOMPARE(dialog.size(), QSize(420, 198));
-    QCOMPARE(content->parentWidget(), dialog.findChild<QWidget*>(QStringLiteral("dialogCenterArea")));
+    QCOMPARE(content->parentWidget(), dialog.findChild<QWidget *>(QStringLiteral("dialogCenterArea")));
 
-    QAbstractButton* target = dialog.findChild<QAbstractButton*>(button);
+    QAbstractButton *target = dialog.findChild<QAbstractButton *>(button);
     QVERIFY(target);
     QTimer::singleShot(0, target, [target] { target->click(); });
     QCOMPARE(dialog.exec(), result);
@@ -208,13 +217,13 @@ void tst_QuillonWidgets::dialogKeepsRoomForAFormLayout()
 {
     // Forms are set up on the dialog itself; the toolkit must not have taken the dialog's layout slot.
     quillui::BaseDialog dialog(false, false, false, false, true, true, true);
-    auto* formLayout = new QHBoxLayout(&dialog);
+    auto *formLayout = new QHBoxLayout(&dialog);
     QCOMPARE(dialog.layout(), formLayout);
-    auto* frame = new QFrame(&dialog);
+    auto *frame = new QFrame(&dialog);
     formLayout->addWidget(frame);
     dialog.setCenterWidget(frame);
     QCOMPARE(formLayout->count(), 0);
-    QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("dialogCenterArea"))->isAncestorOf(frame));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("dialogCenterArea"))->isAncestorOf(frame));
 }
 
 void tst_QuillonWidgets::bubbleGoesOnClickOrByItself()
@@ -224,9 +233,9 @@ void tst_QuillonWidgets::bubbleGoesOnClickOrByItself()
     quillui::MultiStateLineEdit edit(&parent);
     QLabel label(&parent);
 
-    QPointer<quillui::WarningDialog> clicked =
-        quillui::WarningDialog::showWarningDialog(QPoint(300, 200), quillui::WarningDialog::Success,
-                                                  QStringLiteral("Currently the latest version."), &parent, &edit, &label);
+    QPointer<quillui::WarningDialog> clicked = quillui::WarningDialog::showWarningDialog(
+        QPoint(300, 200), quillui::WarningDialog::Success, QStringLiteral("Currently the latest version."), &parent,
+        &edit, &label);
     QVERIFY(clicked);
     QVERIFY(clicked->isVisible());
     QVERIFY(clicked->isWindow());
@@ -238,9 +247,8 @@ void tst_QuillonWidgets::bubbleGoesOnClickOrByItself()
     QTRY_VERIFY(clicked.isNull());
     QCOMPARE(edit.state(), int(quillui::MultiStateLineEdit::Normal));
 
-    QPointer<quillui::WarningDialog> timed =
-        quillui::WarningDialog::showWarningDialog(QPoint(10, 10), quillui::WarningDialog::Warning, QStringLiteral("x"),
-                                                  &parent, nullptr, nullptr);
+    QPointer<quillui::WarningDialog> timed = quillui::WarningDialog::showWarningDialog(
+        QPoint(10, 10), quillui::WarningDialog::Warning, QStringLiteral("x"), &parent, nullptr, nullptr);
     QVERIFY(timed->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(timed.isNull(), quillui::WarningDialog::DisplayMilliseconds + 3000);
 }
@@ -248,8 +256,9 @@ void tst_QuillonWidgets::bubbleGoesOnClickOrByItself()
 void tst_QuillonWidgets::reloadStyleAppliesRenamedSelectors()
 {
     QWidget parent;
-    parent.setStyleSheet(QStringLiteral("QLabel#calm { color: rgb(0, 0, 255); } QLabel#alert { color: rgb(255, 0, 0); }"));
-    auto* label = new QLabel(QStringLiteral("text"), &parent);
+    parent.setStyleSheet(
+        QStringLiteral("QLabel#calm { color: rgb(0, 0, 255); } QLabel#alert { color: rgb(255, 0, 0); }"));
+    auto *label = new QLabel(QStringLiteral("text"), &parent);
     label->setObjectName(QStringLiteral("calm"));
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
@@ -271,10 +280,11 @@ void tst_QuillonWidgets::targetPathAndDebugLine()
     QCOMPARE(quillui::GetTargetPath(), folder);
 
     static QStringList lines;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtDebugMsg)
-            lines << text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtDebugMsg)
+                lines << text;
+        });
     ShareTools::debugMessage(QStringLiteral("connect failure! a\\b:12 in X::y"));
     qInstallMessageHandler(previous);
     QCOMPARE(lines, QStringList{QStringLiteral("connect failure! a\\b:12 in X::y")});

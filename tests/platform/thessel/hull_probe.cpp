@@ -16,10 +16,9 @@
 namespace {
 // A QObject singleton like the host's plug-in manager; created before or after the application.
 class ProbeSingleton final : public QObject, public quillui::UiSingleton<ProbeSingleton>
-{
-};
+{ };
 
-bool hasArgument(int argc, char** argv, const char* wanted)
+bool hasArgument(int argc, char **argv, const char *wanted)
 {
     for (int i = 2; i < argc; ++i)
         if (std::strcmp(argv[i], wanted) == 0)
@@ -28,14 +27,14 @@ bool hasArgument(int argc, char** argv, const char* wanted)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
     if (hasArgument(argc, argv, "early-singleton"))
         ProbeSingleton::instance();
 
-    quill::ToolApplicationHull* hull = quill::ToolApplicationHull::instance();
+    quill::ToolApplicationHull *hull = quill::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QString::fromLocal8Bit(argv[1]), false);
     hull->setAppName(QStringLiteral("probe"));
     if (!hull->startApp()) {

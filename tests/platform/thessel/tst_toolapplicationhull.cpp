@@ -21,24 +21,27 @@ struct ProgramFolder
         program = dir.filePath(QStringLiteral("hull_probe"));
         if (!QFile::copy(QStringLiteral(HULL_PROBE), program))
             return false;
-        if (!QDir(dir.path()).mkpath(QStringLiteral("run")) ||
-            !QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        if (!QDir(dir.path()).mkpath(QStringLiteral("run"))
+            || !QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             return false;
         if (!withTranslations)
             return true;
-        return QDir(dir.path()).mkpath(QStringLiteral("translations")) &&
-               QFile::copy(QStringLiteral(HULL_PROBE_TRANSLATIONS "/Probe_en.qm"), dir.filePath(QStringLiteral("translations/Probe_en.qm"))) &&
-               QFile::copy(QStringLiteral(HULL_PROBE_TRANSLATIONS "/Probe_zh.qm"), dir.filePath(QStringLiteral("translations/Probe_zh.qm")));
+        return QDir(dir.path()).mkpath(QStringLiteral("translations"))
+               && QFile::copy(QStringLiteral(HULL_PROBE_TRANSLATIONS "/Probe_en.qm"),
+                              dir.filePath(QStringLiteral("translations/Probe_en.qm")))
+               && QFile::copy(QStringLiteral(HULL_PROBE_TRANSLATIONS "/Probe_zh.qm"),
+                              dir.filePath(QStringLiteral("translations/Probe_zh.qm")));
     }
 
-    bool writeSetup(const QByteArray& content)
+    bool writeSetup(const QByteArray &content)
     {
         QFile file(dir.filePath(QStringLiteral("setup.xml")));
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     }
 
     // The runtime folder is private to this test, so parallel tests never see each other's lock.
-    void configure(QProcess& process, const QString& name, const QStringList& extra = {})
+    void configure(QProcess &process, const QString &name, const QStringList &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
@@ -47,7 +50,7 @@ struct ProgramFolder
         process.setArguments(QStringList{name} + extra);
     }
 
-    QString run(const QString& name, const QStringList& extra = {}, int* exitCode = nullptr)
+    QString run(const QString &name, const QStringList &extra = {}, int *exitCode = nullptr)
     {
         QProcess process;
         configure(process, name, extra);
@@ -110,9 +113,8 @@ void tst_ToolApplicationHull::setupAndTranslations_data()
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Setup><Note>caf\xe9</Note>"
                       "<Language>1</Language></Setup>")
         << true << QStringLiteral("started language=1 versionType=0 text=你好");
-    QTest::newRow("no translation files")
-        << QByteArray("<Setup><Language>1</Language></Setup>") << false
-        << QStringLiteral("started language=1 versionType=0 text=Hello");
+    QTest::newRow("no translation files") << QByteArray("<Setup><Language>1</Language></Setup>") << false
+                                          << QStringLiteral("started language=1 versionType=0 text=Hello");
 }
 
 void tst_ToolApplicationHull::setupAndTranslations()
@@ -146,7 +148,8 @@ void tst_ToolApplicationHull::refusesASecondInstanceOfTheSameApplication()
     QCOMPARE(folder.run(QStringLiteral("Probe"), {}, &exitCode), QStringLiteral("refused"));
     QCOMPARE(exitCode, 0);
     // Another application of the same user is not affected, whatever the order its singletons die in.
-    QVERIFY(folder.run(QStringLiteral("Other"), {QStringLiteral("early-singleton")}, &exitCode).startsWith(QLatin1String("started")));
+    QVERIFY(folder.run(QStringLiteral("Other"), {QStringLiteral("early-singleton")}, &exitCode)
+                .startsWith(QLatin1String("started")));
     QCOMPARE(exitCode, 0);
 
     first.closeWriteChannel();

@@ -61,14 +61,14 @@ quint32 crc32OfZeros(qint64 size)
     return crc ^ 0xffffffffu;
 }
 
-void appendLittleEndian(QByteArray* out, quint32 value)
+void appendLittleEndian(QByteArray *out, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
         out->append(static_cast<char>((value >> (8 * i)) & 0xffu));
 }
 } // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QTcpServer(parent)
 {
     connect(this, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
@@ -79,17 +79,17 @@ bool LoopbackHttpServer::start()
     return listen(QHostAddress::LocalHost, 0);
 }
 
-QUrl LoopbackHttpServer::url(const QString& path) const
+QUrl LoopbackHttpServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
 }
 
-void LoopbackHttpServer::setResponse(const QString& path, const Response& response)
+void LoopbackHttpServer::setResponse(const QString &path, const Response &response)
 {
     m_responses.insert(path, response);
 }
 
-LoopbackHttpServer::Response LoopbackHttpServer::redirect(const QByteArray& location, int status)
+LoopbackHttpServer::Response LoopbackHttpServer::redirect(const QByteArray &location, int status)
 {
     Response response;
     response.status = status;
@@ -116,13 +116,13 @@ QByteArray LoopbackHttpServer::gzipOfZeros(qint64 size)
                 bits.putCode(0x30, 8);
         } else if (length == 258) {
             bits.putCode(0xc5, 8); // length code 285
-            bits.putCode(0, 5);    // distance code 0: distance 1
+            bits.putCode(0, 5); // distance code 0: distance 1
         } else {
             // Length codes 257..284 with their extra bits (RFC 1951, 3.2.5).
-            static const int base[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-                                       35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227};
-            static const int extra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                        3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+            static const int base[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 13,  15,  17,  19,  23,
+                                       27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227};
+            static const int extra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                                        2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
             int index = 27;
             while (base[index] > length)
                 --index;
@@ -146,13 +146,13 @@ QByteArray LoopbackHttpServer::gzipOfZeros(qint64 size)
 
 void LoopbackHttpServer::onNewConnection()
 {
-    while (QTcpSocket* socket = nextPendingConnection()) {
+    while (QTcpSocket *socket = nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
-void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
+void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
 {
     QByteArray buffer = socket->property("request").toByteArray() + socket->readAll();
     const int end = buffer.indexOf("\r\n\r\n");
@@ -168,7 +168,7 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
     answer(socket, target);
 }
 
-void LoopbackHttpServer::answer(QTcpSocket* socket, const QUrl& target)
+void LoopbackHttpServer::answer(QTcpSocket *socket, const QUrl &target)
 {
     const auto found = m_responses.constFind(target.path(QUrl::FullyEncoded));
     Response response;
@@ -184,13 +184,13 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const QUrl& target)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\nConnection: close\r\n";
     if (response.mode != Mode::NoLength && response.mode != Mode::Endless)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    for (const auto& header : response.headers)
+    for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
 
     if (response.mode == Mode::Trickle) {
         socket->write(head);
-        auto* timer = new QTimer(socket);
+        auto *timer = new QTimer(socket);
         auto sent = std::make_shared<int>(0);
         const int step = qMax(1, response.trickleBytes);
         connect(timer, &QTimer::timeout, socket, [socket, timer, sent, step, body = response.body] {

@@ -16,11 +16,11 @@ class LoopbackHttpServer final : public QTcpServer
 
 public:
     enum class Mode {
-        Normal,    // status, headers and body at once, with a Content-Length
-        NoLength,  // the body ends when the connection closes, no Content-Length
-        Silent,    // accepts the connection and never answers
-        Trickle,   // headers at once, then trickleBytes of the body every few milliseconds
-        Endless,   // headers without a length, then the body repeated for as long as the client reads
+        Normal, // status, headers and body at once, with a Content-Length
+        NoLength, // the body ends when the connection closes, no Content-Length
+        Silent, // accepts the connection and never answers
+        Trickle, // headers at once, then trickleBytes of the body every few milliseconds
+        Endless, // headers without a length, then the body repeated for as long as the client reads
     };
 
     struct Response
@@ -32,15 +32,15 @@ public:
         int trickleBytes = 1;
     };
 
-    explicit LoopbackHttpServer(QObject* parent = nullptr);
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
 
     // Listens on 127.0.0.1 at a free port.
     bool start();
-    QUrl url(const QString& path) const;
+    QUrl url(const QString &path) const;
 
     // `path` as it appears on the wire, percent-encoded.
-    void setResponse(const QString& path, const Response& response);
-    static Response redirect(const QByteArray& location, int status = 302);
+    void setResponse(const QString &path, const Response &response);
+    static Response redirect(const QByteArray &location, int status = 302);
     // A gzip stream (RFC 1952) that inflates to `size` zero bytes at about 160 : 1, made without holding them.
     static QByteArray gzipOfZeros(qint64 size);
 
@@ -48,12 +48,12 @@ public:
     QList<QUrl> requests() const { return m_requests; }
 
 signals:
-    void requestReceived(const QUrl& target);
+    void requestReceived(const QUrl &target);
 
 private:
     void onNewConnection();
-    void onReadyRead(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const QUrl& target);
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QUrl &target);
 
     QHash<QString, Response> m_responses;
     QList<QUrl> m_requests;

@@ -31,7 +31,7 @@ using upgrade::Upgrade;
 using upgrade::VersionNumber;
 
 // Sets up the server for one case and gives the manifest address to check.
-using ServerSetup = std::function<QString(LoopbackHttpServer&, const TestSigner&)>;
+using ServerSetup = std::function<QString(LoopbackHttpServer &, const TestSigner &)>;
 Q_DECLARE_METATYPE(ServerSetup)
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
@@ -52,29 +52,29 @@ upgrade::tagAppProperty appRecord()
     return app;
 }
 
-LoopbackHttpServer::Response ok(const QByteArray& body)
+LoopbackHttpServer::Response ok(const QByteArray &body)
 {
     LoopbackHttpServer::Response response;
     response.body = body;
     return response;
 }
 
-QByteArray manifestFor(const TestSigner& signer, const QString& version, const QString& app = kApp)
+QByteArray manifestFor(const TestSigner &signer, const QString &version, const QString &app = kApp)
 {
     return signer.manifest(app, version, QUrl(QStringLiteral("https://updates.example/p.bin")), "package");
 }
 
-ServerSetup offering(const QString& version)
+ServerSetup offering(const QString &version)
 {
-    return [version](LoopbackHttpServer& server, const TestSigner& signer) {
+    return [version](LoopbackHttpServer &server, const TestSigner &signer) {
         server.setResponse(QStringLiteral("/manifest"), ok(manifestFor(signer, version)));
         return server.url(QStringLiteral("/manifest")).toString();
     };
 }
 
-ServerSetup answering(const LoopbackHttpServer::Response& response)
+ServerSetup answering(const LoopbackHttpServer::Response &response)
 {
-    return [response](LoopbackHttpServer& server, const TestSigner&) {
+    return [response](LoopbackHttpServer &server, const TestSigner &) {
         server.setResponse(QStringLiteral("/manifest"), response);
         return server.url(QStringLiteral("/manifest")).toString();
     };
@@ -83,7 +83,7 @@ ServerSetup answering(const LoopbackHttpServer::Response& response)
 // /r1 -> /r2 -> ... -> /r<count> -> /manifest, which offers a newer version.
 ServerSetup redirectChain(int count)
 {
-    return [count](LoopbackHttpServer& server, const TestSigner& signer) {
+    return [count](LoopbackHttpServer &server, const TestSigner &signer) {
         server.setResponse(QStringLiteral("/manifest"), ok(manifestFor(signer, QStringLiteral("3.1.3"))));
         for (int i = 1; i <= count; ++i) {
             const QByteArray next = i == count ? QByteArrayLiteral("/manifest") : "/r" + QByteArray::number(i + 1);
@@ -100,12 +100,12 @@ QByteArray flipped(QByteArray data, int index)
 }
 
 // Peak resident memory of this process, in KiB, from /proc/self/status; -1 where there is no such file.
-qint64 statusKb(const QByteArray& field)
+qint64 statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(field + ':'))
             return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
     }
@@ -119,7 +119,7 @@ bool resetPeakMemory()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-QStringList entriesOf(const QString& folder)
+QStringList entriesOf(const QString &folder)
 {
     QStringList entries;
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -173,9 +173,9 @@ private:
         QList<Upgrade::DownloadOutcome> outcomes;
     };
     // Checks, downloads and waits for the end; `configure` may set the layer's deadlines first.
-    void runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome,
-                     const std::function<void(Upgrade&)>& configure = {});
-    void writeSettings(const QByteArray& settings);
+    void runDownload(const QByteArray &manifest, const QByteArray &settings, Download *outcome,
+                     const std::function<void(Upgrade &)> &configure = {});
+    void writeSettings(const QByteArray &settings);
 
     QTemporaryDir m_temp;
     QString m_downloads;
@@ -215,7 +215,8 @@ void tst_Upgrade::versionComparison_data()
     QTest::newRow("equal") << "3.1.2.50" << kRunning << 0;
     QTest::newRow("fourth part newer") << "3.1.2.51" << kRunning << 1;
     QTest::newRow("numeric not textual") << "3.1.10" << kRunning << 1;
-    QTest::newRow("missing parts are zero") << "3.1" << "3.1.0.0" << 0;
+    QTest::newRow("missing parts are zero") << "3.1"
+                                            << "3.1.0.0" << 0;
     QTest::newRow("single part") << "4" << kRunning << 1;
     QTest::newRow("leading zeros") << "3.01.2.050" << kRunning << 0;
     QTest::newRow("nine digits") << "3.1.2.999999999" << kRunning << 1;
@@ -255,18 +256,30 @@ void tst_Upgrade::redirectRule_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<bool>("allowed");
 
-    QTest::newRow("same https host") << "https://u.example/a" << "https://u.example/b" << true;
-    QTest::newRow("host differs only in case") << "https://u.example/a" << "https://U.EXAMPLE/b" << true;
-    QTest::newRow("https to http") << "https://127.0.0.1/a" << "http://127.0.0.1/b" << false;
-    QTest::newRow("another host") << "https://u.example/a" << "https://evil.example/a" << false;
-    QTest::newRow("loopback http, same port") << "http://127.0.0.1:8/a" << "http://127.0.0.1:8/b" << true;
-    QTest::newRow("loopback http, next port") << "http://127.0.0.1:8/a" << "http://127.0.0.1:9/b" << false;
-    QTest::newRow("default port written out") << "https://u.example/a" << "https://u.example:443/b" << true;
-    QTest::newRow("https, another port") << "https://u.example/a" << "https://u.example:8443/b" << false;
-    QTest::newRow("http upgraded to https") << "http://localhost/a" << "https://localhost/a" << true;
-    QTest::newRow("http upgraded to https, another port") << "http://localhost/a" << "https://localhost:8443/a" << false;
-    QTest::newRow("http on its own port to https") << "http://localhost:8080/a" << "https://localhost/a" << false;
-    QTest::newRow("to a file") << "https://u.example/a" << "file:///etc/passwd" << false;
+    QTest::newRow("same https host") << "https://u.example/a"
+                                     << "https://u.example/b" << true;
+    QTest::newRow("host differs only in case") << "https://u.example/a"
+                                               << "https://U.EXAMPLE/b" << true;
+    QTest::newRow("https to http") << "https://127.0.0.1/a"
+                                   << "http://127.0.0.1/b" << false;
+    QTest::newRow("another host") << "https://u.example/a"
+                                  << "https://evil.example/a" << false;
+    QTest::newRow("loopback http, same port") << "http://127.0.0.1:8/a"
+                                              << "http://127.0.0.1:8/b" << true;
+    QTest::newRow("loopback http, next port") << "http://127.0.0.1:8/a"
+                                              << "http://127.0.0.1:9/b" << false;
+    QTest::newRow("default port written out") << "https://u.example/a"
+                                              << "https://u.example:443/b" << true;
+    QTest::newRow("https, another port") << "https://u.example/a"
+                                         << "https://u.example:8443/b" << false;
+    QTest::newRow("http upgraded to https") << "http://localhost/a"
+                                            << "https://localhost/a" << true;
+    QTest::newRow("http upgraded to https, another port") << "http://localhost/a"
+                                                          << "https://localhost:8443/a" << false;
+    QTest::newRow("http on its own port to https") << "http://localhost:8080/a"
+                                                   << "https://localhost/a" << false;
+    QTest::newRow("to a file") << "https://u.example/a"
+                               << "file:///etc/passwd" << false;
 }
 
 void tst_Upgrade::redirectRule()
@@ -291,49 +304,58 @@ void tst_Upgrade::check_data()
     const QByteArray good = manifestFor(m_signer, QStringLiteral("3.1.3.0"));
 
     QTest::newRow("newer") << offering(QStringLiteral("3.1.3.0")) << normal << true << "3.1.3.0" << QString();
-    QTest::newRow("newer in the fourth part") << offering(QStringLiteral("3.1.2.51")) << normal << true << "3.1.2.51" << QString();
-    QTest::newRow("equal") << offering(kRunning) << normal << false << "" << QStringLiteral("no newer version: the server offers 3.1.2.50");
-    QTest::newRow("older") << offering(QStringLiteral("3.1.2.49")) << normal << false << "" << QStringLiteral("no newer version: the server offers 3.1.2.49");
-    QTest::newRow("empty number") << offering(QString()) << normal << false << "" << QStringLiteral("malformed version \"\"");
-    QTest::newRow("version with suffix") << offering(QStringLiteral("3.1.3-beta")) << normal << false << "" << QStringLiteral("malformed version \"3.1.3-beta\"");
+    QTest::newRow("newer in the fourth part")
+        << offering(QStringLiteral("3.1.2.51")) << normal << true << "3.1.2.51" << QString();
+    QTest::newRow("equal") << offering(kRunning) << normal << false << ""
+                           << QStringLiteral("no newer version: the server offers 3.1.2.50");
+    QTest::newRow("older") << offering(QStringLiteral("3.1.2.49")) << normal << false << ""
+                           << QStringLiteral("no newer version: the server offers 3.1.2.49");
+    QTest::newRow("empty number") << offering(QString()) << normal << false << ""
+                                  << QStringLiteral("malformed version \"\"");
+    QTest::newRow("version with suffix") << offering(QStringLiteral("3.1.3-beta")) << normal << false << ""
+                                         << QStringLiteral("malformed version \"3.1.3-beta\"");
 
     LoopbackHttpServer::Response notFound;
     notFound.status = 404;
     QTest::newRow("404") << answering(notFound) << normal << false << "" << QStringLiteral("HTTP status 404");
     LoopbackHttpServer::Response serverError = ok(good);
     serverError.status = 500;
-    QTest::newRow("500 with a manifest body") << answering(serverError) << normal << false << "" << QStringLiteral("HTTP status 500");
+    QTest::newRow("500 with a manifest body")
+        << answering(serverError) << normal << false << "" << QStringLiteral("HTTP status 500");
 
     LoopbackHttpServer::Response silent;
     silent.mode = LoopbackHttpServer::Mode::Silent;
-    QTest::newRow("accepts, never answers") << answering(silent) << kShortDeadlineMs << false << "" << QStringLiteral("no complete answer within 300 ms");
+    QTest::newRow("accepts, never answers")
+        << answering(silent) << kShortDeadlineMs << false << "" << QStringLiteral("no complete answer within 300 ms");
     LoopbackHttpServer::Response trickle = ok(good);
     trickle.mode = LoopbackHttpServer::Mode::Trickle;
-    QTest::newRow("trickle") << answering(trickle) << kShortDeadlineMs << false << "" << QStringLiteral("no complete answer within 300 ms");
+    QTest::newRow("trickle") << answering(trickle) << kShortDeadlineMs << false << ""
+                             << QStringLiteral("no complete answer within 300 ms");
 
-    QTest::newRow("refused connection") << ServerSetup([](LoopbackHttpServer&, const TestSigner&) {
+    QTest::newRow("refused connection") << ServerSetup([](LoopbackHttpServer &, const TestSigner &) {
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
         const quint16 port = closed.serverPort();
         closed.close();
         return QStringLiteral("http://127.0.0.1:%1/manifest").arg(port);
     }) << normal << false << "" << QStringLiteral("Connection refused");
-    QTest::newRow("no address") << ServerSetup([](LoopbackHttpServer&, const TestSigner&) { return QString(); })
+    QTest::newRow("no address") << ServerSetup([](LoopbackHttpServer &, const TestSigner &) { return QString(); })
                                 << normal << false << "" << QStringLiteral("no server address");
-    QTest::newRow("plain http to a remote host") << ServerSetup([](LoopbackHttpServer&, const TestSigner&) {
+    QTest::newRow("plain http to a remote host") << ServerSetup([](LoopbackHttpServer &, const TestSigner &) {
         return QStringLiteral("http://updates.invalid/manifest");
     }) << normal << false << "" << QStringLiteral("refused server address");
 
     QTest::newRow("redirect to the same host") << redirectChain(1) << normal << true << "3.1.3" << QString();
     QTest::newRow("three redirects") << redirectChain(3) << normal << true << "3.1.3" << QString();
-    QTest::newRow("four redirects") << redirectChain(4) << normal << false << "" << QStringLiteral("more than 3 redirects");
-    QTest::newRow("redirect to another host") << ServerSetup([](LoopbackHttpServer& server, const TestSigner& signer) {
+    QTest::newRow("four redirects") << redirectChain(4) << normal << false << ""
+                                    << QStringLiteral("more than 3 redirects");
+    QTest::newRow("redirect to another host") << ServerSetup([](LoopbackHttpServer &server, const TestSigner &signer) {
         server.setResponse(QStringLiteral("/manifest"), ok(manifestFor(signer, QStringLiteral("3.1.3"))));
         const QByteArray elsewhere = "http://localhost:" + QByteArray::number(server.serverPort()) + "/manifest";
         server.setResponse(QStringLiteral("/moved"), LoopbackHttpServer::redirect(elsewhere, 301));
         return server.url(QStringLiteral("/moved")).toString();
     }) << normal << false << "" << QStringLiteral("redirect to another host localhost");
-    QTest::newRow("redirect loop") << ServerSetup([](LoopbackHttpServer& server, const TestSigner&) {
+    QTest::newRow("redirect loop") << ServerSetup([](LoopbackHttpServer &server, const TestSigner &) {
         server.setResponse(QStringLiteral("/ping"), LoopbackHttpServer::redirect("/pong"));
         server.setResponse(QStringLiteral("/pong"), LoopbackHttpServer::redirect("/ping"));
         return server.url(QStringLiteral("/ping")).toString();
@@ -341,25 +363,29 @@ void tst_Upgrade::check_data()
 
     // Padding with JSON whitespace keeps the manifest valid at any size.
     const auto padded = [&good](int size) -> QByteArray { return good + QByteArray(size - good.size(), ' '); };
-    QTest::newRow("exactly 64 KiB") << answering(ok(padded(Upgrade::kMaxManifestBytes))) << normal << true
-                                    << "3.1.3.0" << QString();
-    QTest::newRow("oversized, announced") << answering(ok(padded(Upgrade::kMaxManifestBytes + 1))) << normal
-                                          << false << "" << QStringLiteral("announced body of 65537 bytes");
+    QTest::newRow("exactly 64 KiB") << answering(ok(padded(Upgrade::kMaxManifestBytes))) << normal << true << "3.1.3.0"
+                                    << QString();
+    QTest::newRow("oversized, announced") << answering(ok(padded(Upgrade::kMaxManifestBytes + 1))) << normal << false
+                                          << "" << QStringLiteral("announced body of 65537 bytes");
     LoopbackHttpServer::Response unannounced = ok(padded(Upgrade::kMaxManifestBytes + 1));
     unannounced.mode = LoopbackHttpServer::Mode::NoLength;
-    QTest::newRow("oversized, unannounced") << answering(unannounced) << normal << false << "" << QStringLiteral("body exceeds the limit of 65536 bytes");
+    QTest::newRow("oversized, unannounced")
+        << answering(unannounced) << normal << false << "" << QStringLiteral("body exceeds the limit of 65536 bytes");
 
-    QTest::newRow("malformed JSON") << answering(ok(good.left(good.size() - 1))) << normal << false << "" << QStringLiteral("malformed JSON");
-    QTest::newRow("not an object") << answering(ok("[1, 2]")) << normal << false << "" << QStringLiteral("not a JSON object");
-    QTest::newRow("wrong app") << ServerSetup([](LoopbackHttpServer& server, const TestSigner& signer) {
+    QTest::newRow("malformed JSON") << answering(ok(good.left(good.size() - 1))) << normal << false << ""
+                                    << QStringLiteral("malformed JSON");
+    QTest::newRow("not an object") << answering(ok("[1, 2]")) << normal << false << ""
+                                   << QStringLiteral("not a JSON object");
+    QTest::newRow("wrong app") << ServerSetup([](LoopbackHttpServer &server, const TestSigner &signer) {
         server.setResponse(QStringLiteral("/manifest"),
                            ok(manifestFor(signer, QStringLiteral("9.0"), QStringLiteral("otherapp"))));
         return server.url(QStringLiteral("/manifest")).toString();
     }) << normal << false << "" << QStringLiteral("manifest for application \"otherapp\"");
-    QTest::newRow("unknown format") << answering(ok(QByteArray(good).replace("\"format\":1", "\"format\":2")))
-                                    << normal << false << "" << QStringLiteral("unknown manifest format");
+    QTest::newRow("unknown format") << answering(ok(QByteArray(good).replace("\"format\":1", "\"format\":2"))) << normal
+                                    << false << "" << QStringLiteral("unknown manifest format");
     QTest::newRow("package without signature")
-        << answering(ok(QByteArray(good).replace("\"ed25519\"", "\"signature\""))) << normal << false << "" << QStringLiteral("malformed package ed25519 signature");
+        << answering(ok(QByteArray(good).replace("\"ed25519\"", "\"signature\""))) << normal << false << ""
+        << QStringLiteral("malformed package ed25519 signature");
     QTest::newRow("package over plain http remote")
         << answering(ok(QByteArray(good).replace("https://updates.example", "http://updates.example"))) << normal
         << false << "" << QStringLiteral("refused package address");
@@ -410,7 +436,7 @@ void tst_Upgrade::hostileServer_data()
     QTest::addColumn<QString>("why"); // what the log says, a pattern; empty for a found version
 
     const QByteArray good = manifestFor(m_signer, QStringLiteral("3.1.3.0"));
-    const auto endless = [](int status, const QByteArray& location) {
+    const auto endless = [](int status, const QByteArray &location) {
         LoopbackHttpServer::Response response;
         response.status = status;
         response.mode = LoopbackHttpServer::Mode::Endless;
@@ -418,8 +444,8 @@ void tst_Upgrade::hostileServer_data()
             response.headers.append({QByteArrayLiteral("Location"), location});
         return response;
     };
-    const auto withManifest = [good](const LoopbackHttpServer::Response& first) {
-        return ServerSetup([good, first](LoopbackHttpServer& server, const TestSigner&) {
+    const auto withManifest = [good](const LoopbackHttpServer::Response &first) {
+        return ServerSetup([good, first](LoopbackHttpServer &server, const TestSigner &) {
             server.setResponse(QStringLiteral("/manifest"), ok(good));
             server.setResponse(QStringLiteral("/hostile"), first);
             return server.url(QStringLiteral("/hostile")).toString();
@@ -427,16 +453,16 @@ void tst_Upgrade::hostileServer_data()
     };
 
     QTest::newRow("plain manifest") << withManifest(ok(good)) << true << QString();
-    QTest::newRow("302 with an endless body, then the manifest") << withManifest(endless(302, "/manifest")) << true
-                                                                 << QString();
-    QTest::newRow("302 with an endless body and no target") << withManifest(endless(302, {})) << false
-                                                            << QStringLiteral("redirect without a target");
-    QTest::newRow("404 with an endless body") << withManifest(endless(404, {})) << false
-                                              << QStringLiteral("HTTP status 404");
-    QTest::newRow("500 with an endless body") << withManifest(endless(500, {})) << false
-                                              << QStringLiteral("HTTP status 500");
-    QTest::newRow("200 with an endless body") << withManifest(endless(200, {})) << false
-                                              << QStringLiteral("body exceeds the limit of 65536 bytes");
+    QTest::newRow("302 with an endless body, then the manifest")
+        << withManifest(endless(302, "/manifest")) << true << QString();
+    QTest::newRow("302 with an endless body and no target")
+        << withManifest(endless(302, {})) << false << QStringLiteral("redirect without a target");
+    QTest::newRow("404 with an endless body")
+        << withManifest(endless(404, {})) << false << QStringLiteral("HTTP status 404");
+    QTest::newRow("500 with an endless body")
+        << withManifest(endless(500, {})) << false << QStringLiteral("HTTP status 500");
+    QTest::newRow("200 with an endless body")
+        << withManifest(endless(200, {})) << false << QStringLiteral("body exceeds the limit of 65536 bytes");
 
     // 512 MiB of zeros in about 3.3 MB, announced by its compressed length, which is under no cap here.
     LoopbackHttpServer::Response bomb = ok(LoopbackHttpServer::gzipOfZeros(qint64(512) << 20));
@@ -450,19 +476,17 @@ void tst_Upgrade::hostileServer_data()
     partial.status = 206;
     partial.headers.append({QByteArrayLiteral("Content-Range"),
                             "bytes 0-" + QByteArray::number(good.size() - 1) + "/" + QByteArray::number(good.size())});
-    QTest::newRow("206 with the whole manifest") << withManifest(partial) << false
-                                                 << QStringLiteral("partial content (206) refused");
+    QTest::newRow("206 with the whole manifest")
+        << withManifest(partial) << false << QStringLiteral("partial content (206) refused");
 
-    QTest::newRow("redirect to the same host, another port")
-        << ServerSetup([good](LoopbackHttpServer& server, const TestSigner&) {
-               server.setResponse(QStringLiteral("/manifest"), ok(good));
-               // The same server under another port would answer; the rule must not care.
-               const QByteArray elsewhere =
-                   "http://127.0.0.1:" + QByteArray::number(server.serverPort() + 1) + "/manifest";
-               server.setResponse(QStringLiteral("/hostile"), LoopbackHttpServer::redirect(elsewhere));
-               return server.url(QStringLiteral("/hostile")).toString();
-           })
-        << false << QStringLiteral("redirect to another port");
+    QTest::newRow("redirect to the same host, another port") << ServerSetup([good](LoopbackHttpServer &server,
+                                                                                   const TestSigner &) {
+        server.setResponse(QStringLiteral("/manifest"), ok(good));
+        // The same server under another port would answer; the rule must not care.
+        const QByteArray elsewhere = "http://127.0.0.1:" + QByteArray::number(server.serverPort() + 1) + "/manifest";
+        server.setResponse(QStringLiteral("/hostile"), LoopbackHttpServer::redirect(elsewhere));
+        return server.url(QStringLiteral("/hostile")).toString();
+    }) << false << QStringLiteral("redirect to another port");
 }
 
 // Whatever the server sends, a check ends as it should and holds no more than a bounded amount of memory.
@@ -538,15 +562,15 @@ void tst_Upgrade::checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck()
     QCOMPARE(m_server.requests().size(), requestsBefore + 1);
 }
 
-void tst_Upgrade::writeSettings(const QByteArray& settings)
+void tst_Upgrade::writeSettings(const QByteArray &settings)
 {
     QFile settingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
     QVERIFY(settingsFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QVERIFY(settingsFile.write(settings) == settings.size());
 }
 
-void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& settings, Download* outcome,
-                              const std::function<void(Upgrade&)>& configure)
+void tst_Upgrade::runDownload(const QByteArray &manifest, const QByteArray &settings, Download *outcome,
+                              const std::function<void(Upgrade &)> &configure)
 {
     m_server.setResponse(QStringLiteral("/dl-manifest"), ok(manifest));
     writeSettings(settings);
@@ -555,14 +579,14 @@ void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& sett
 
     Upgrade upgrade;
     upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
-    upgrade.setPackageStarter([outcome](const QString& path) {
+    upgrade.setPackageStarter([outcome](const QString &path) {
         outcome->started << path;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             outcome->startedContent = file.readAll();
         return true;
     });
-    upgrade.setUserNotifier([outcome](Upgrade::DownloadOutcome end, const QString& message) {
+    upgrade.setUserNotifier([outcome](Upgrade::DownloadOutcome end, const QString &message) {
         outcome->outcomes << end;
         outcome->messages << message;
     });
@@ -578,9 +602,9 @@ void tst_Upgrade::runDownload(const QByteArray& manifest, const QByteArray& sett
 
 void tst_Upgrade::download_data()
 {
-    QTest::addColumn<int>("sizeDelta");     // added to the size the manifest announces
-    QTest::addColumn<int>("flipIndex");     // a byte flipped in what the server sends, -1 none
-    QTest::addColumn<bool>("otherKey");     // the package signed with a key that is not the configured one
+    QTest::addColumn<int>("sizeDelta"); // added to the size the manifest announces
+    QTest::addColumn<int>("flipIndex"); // a byte flipped in what the server sends, -1 none
+    QTest::addColumn<bool>("otherKey"); // the package signed with a key that is not the configured one
     QTest::addColumn<QString>("keyInFile"); // "good", "none" or a literal value
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("withLength"); // the server announces the length
@@ -588,16 +612,25 @@ void tst_Upgrade::download_data()
     QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
 
     QTest::newRow("good package") << 0 << -1 << false << "good" << 200 << true << true << QString();
-    QTest::newRow("announced one byte more") << 1 << -1 << false << "good" << 200 << true << false << QStringLiteral("package has 204800 bytes, expected 204801");
-    QTest::newRow("announced one byte less") << -1 << -1 << false << "good" << 200 << true << false << QStringLiteral("announced body of 204800 bytes exceeds the limit of 204799");
+    QTest::newRow("announced one byte more") << 1 << -1 << false << "good" << 200 << true << false
+                                             << QStringLiteral("package has 204800 bytes, expected 204801");
+    QTest::newRow("announced one byte less")
+        << -1 << -1 << false << "good" << 200 << true << false
+        << QStringLiteral("announced body of 204800 bytes exceeds the limit of 204799");
     QTest::newRow("one byte more arrives unannounced") << -1 << -1 << false << "good" << 200 << false << false
                                                        << QStringLiteral("body exceeds the limit of 204799 bytes");
-    QTest::newRow("one byte flipped") << 0 << 1000 << false << "good" << 200 << true << false << QStringLiteral("package SHA-256 does not match");
-    QTest::newRow("signed with another key") << 0 << -1 << true << "good" << 200 << true << false << QStringLiteral("package signature does not verify");
-    QTest::newRow("no key configured") << 0 << -1 << false << "none" << 200 << true << false << QStringLiteral("no update key");
-    QTest::newRow("key not base64") << 0 << -1 << false << "not*a*key" << 200 << true << false << QStringLiteral("not a base64 Ed25519 public key");
-    QTest::newRow("key of the wrong length") << 0 << -1 << false << "AAAA" << 200 << true << false << QStringLiteral("not a base64 Ed25519 public key");
-    QTest::newRow("package missing") << 0 << -1 << false << "good" << 404 << true << false << QStringLiteral("HTTP status 404");
+    QTest::newRow("one byte flipped") << 0 << 1000 << false << "good" << 200 << true << false
+                                      << QStringLiteral("package SHA-256 does not match");
+    QTest::newRow("signed with another key")
+        << 0 << -1 << true << "good" << 200 << true << false << QStringLiteral("package signature does not verify");
+    QTest::newRow("no key configured") << 0 << -1 << false << "none" << 200 << true << false
+                                       << QStringLiteral("no update key");
+    QTest::newRow("key not base64") << 0 << -1 << false << "not*a*key" << 200 << true << false
+                                    << QStringLiteral("not a base64 Ed25519 public key");
+    QTest::newRow("key of the wrong length")
+        << 0 << -1 << false << "AAAA" << 200 << true << false << QStringLiteral("not a base64 Ed25519 public key");
+    QTest::newRow("package missing") << 0 << -1 << false << "good" << 404 << true << false
+                                     << QStringLiteral("HTTP status 404");
 }
 
 void tst_Upgrade::download()
@@ -623,9 +656,9 @@ void tst_Upgrade::download()
     // A name from the server is reduced to a plain file name.
     m_server.setResponse(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin"), served);
 
-    const TestSigner& packageSigner = otherKey ? m_otherSigner : m_signer;
-    QByteArray manifest =
-        packageSigner.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin")), package);
+    const TestSigner &packageSigner = otherKey ? m_otherSigner : m_signer;
+    QByteArray manifest = packageSigner.manifest(kApp, QStringLiteral("3.1.3"),
+                                                 m_server.url(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin")), package);
     manifest.replace("\"size\":" + QByteArray::number(package.size()),
                      "\"size\":" + QByteArray::number(package.size() + sizeDelta));
     const QByteArray key = keyInFile == QLatin1String("good")   ? m_signer.publicKeyBase64()
@@ -661,12 +694,19 @@ void tst_Upgrade::signatureCoversNameAndVersion_data()
     QTest::addColumn<bool>("bytesOnly"); // signed as packages once were: the file's bytes alone
     QTest::addColumn<bool>("started");
 
-    QTest::newRow("signed as offered") << "3.1.3" << "3.1.3" << kApp << false << true;
-    QTest::newRow("leading zeros sign as the same number") << "3.01.3" << "3.1.3.0" << kApp << false << true;
-    QTest::newRow("old package offered as 99.0.0.0") << "99.0.0.0" << "3.1.2.0" << kApp << false << false;
-    QTest::newRow("next version offered as one further") << "3.1.2.52" << "3.1.2.51" << kApp << false << false;
-    QTest::newRow("signed for another application") << "3.1.3" << "3.1.3" << "otherapp" << false << false;
-    QTest::newRow("bytes alone signed, offered as 99.0.0.0") << "99.0.0.0" << "" << kApp << true << false;
+    QTest::newRow("signed as offered") << "3.1.3"
+                                       << "3.1.3" << kApp << false << true;
+    QTest::newRow("leading zeros sign as the same number") << "3.01.3"
+                                                           << "3.1.3.0" << kApp << false << true;
+    QTest::newRow("old package offered as 99.0.0.0") << "99.0.0.0"
+                                                     << "3.1.2.0" << kApp << false << false;
+    QTest::newRow("next version offered as one further") << "3.1.2.52"
+                                                         << "3.1.2.51" << kApp << false << false;
+    QTest::newRow("signed for another application") << "3.1.3"
+                                                    << "3.1.3"
+                                                    << "otherapp" << false << false;
+    QTest::newRow("bytes alone signed, offered as 99.0.0.0") << "99.0.0.0"
+                                                             << "" << kApp << true << false;
 }
 
 // The publisher's signature vouches for what the manifest claims, not only for the bytes.
@@ -705,7 +745,7 @@ void tst_Upgrade::signatureCoversNameAndVersion()
 // The signing commands of the README, run as a publisher would, give a signature the layer accepts.
 void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
 {
-    for (const char* tool : {"openssl", "sh", "sha256sum", "base64"}) {
+    for (const char *tool : {"openssl", "sh", "sha256sum", "base64"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("no %1 command here").arg(QLatin1String(tool))));
     }
@@ -718,7 +758,7 @@ void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
     QCOMPARE(packageFile.write(package), qint64(package.size()));
     packageFile.close();
 
-    const auto shell = [&dir](const QString& script) {
+    const auto shell = [&dir](const QString &script) {
         QProcess process;
         process.setWorkingDirectory(dir.path());
         process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
@@ -751,7 +791,7 @@ void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
     QVERIFY2(parsed, qPrintable(why));
     const QByteArray key = QByteArray::fromBase64(publicKey);
     QPluginLoader loader(QDir(qEnvironmentVariable("CORVANE_BIN_DIR")).filePath(QStringLiteral("UpgradeNetwork")));
-    auto* module = qobject_cast<upgrade::NetworkModule*>(loader.instance());
+    auto *module = qobject_cast<upgrade::NetworkModule *>(loader.instance());
     QVERIFY2(module, qPrintable(loader.errorString()));
     QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, *module, &why), qPrintable(why));
     upgrade::UpdateManifest older = *parsed;
@@ -764,12 +804,12 @@ void tst_Upgrade::aFailedCheckForgetsTheOffer()
 {
     const QByteArray package(1000, 'f');
     m_server.setResponse(QStringLiteral("/forget.bin"), ok(package));
-    m_server.setResponse(QStringLiteral("/forget"),
-                         ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/forget.bin")),
-                                              package)));
+    m_server.setResponse(
+        QStringLiteral("/forget"),
+        ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/forget.bin")), package)));
     Upgrade upgrade;
     bool started = false;
-    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setPackageStarter([&started](const QString &) { return started = true; });
     upgrade.setServerAddr(m_server.url(QStringLiteral("/forget")).toString().toStdString());
     std::string version;
     QVERIFY(upgrade.checkUpdate(version, appRecord()));
@@ -804,20 +844,20 @@ void tst_Upgrade::downloadDeadlines_data()
     // A byte every 20 ms: far slower than any package, yet never a stall.
     LoopbackHttpServer::Response trickle = ok(QByteArray(40, 't'));
     trickle.mode = LoopbackHttpServer::Mode::Trickle;
-    QTest::newRow("a byte every 20 ms is no stall") << trickle << 2000 << normalBase << normalRate
-                                                    << int(Upgrade::DownloadOutcome::Started) << QString();
+    QTest::newRow("a byte every 20 ms is no stall")
+        << trickle << 2000 << normalBase << normalRate << int(Upgrade::DownloadOutcome::Started) << QString();
     // The same 40 bytes take about 800 ms: over a deadline of 300 ms, under one that grows by 50 ms a byte.
-    QTest::newRow("a trickle past its deadline") << trickle << 2000 << 300 << qint64(1000 * 1000 * 1000)
-                                                 << int(Upgrade::DownloadOutcome::Failed)
-                                                 << QStringLiteral("download failed: no complete answer within 300 ms");
-    QTest::newRow("the deadline grows with the announced size") << trickle << 2000 << 300 << qint64(20)
-                                                                << int(Upgrade::DownloadOutcome::Started) << QString();
+    QTest::newRow("a trickle past its deadline")
+        << trickle << 2000 << 300 << qint64(1000 * 1000 * 1000) << int(Upgrade::DownloadOutcome::Failed)
+        << QStringLiteral("download failed: no complete answer within 300 ms");
+    QTest::newRow("the deadline grows with the announced size")
+        << trickle << 2000 << 300 << qint64(20) << int(Upgrade::DownloadOutcome::Started) << QString();
     LoopbackHttpServer::Response endless500 = ok(QByteArray(1000, 'e'));
     endless500.status = 500;
     endless500.mode = LoopbackHttpServer::Mode::Endless;
-    QTest::newRow("500 with an endless body") << endless500 << 2000 << normalBase << normalRate
-                                              << int(Upgrade::DownloadOutcome::Failed)
-                                              << QStringLiteral("download failed: HTTP status 500");
+    QTest::newRow("500 with an endless body")
+        << endless500 << 2000 << normalBase << normalRate << int(Upgrade::DownloadOutcome::Failed)
+        << QStringLiteral("download failed: HTTP status 500");
 }
 
 void tst_Upgrade::downloadDeadlines()
@@ -836,7 +876,7 @@ void tst_Upgrade::downloadDeadlines()
     const QByteArray package = served.body;
     Download result;
     runDownload(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/timed.bin")), package),
-                TestSigner::settingsXml(m_signer.publicKeyBase64()), &result, [&](Upgrade& upgrade) {
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &result, [&](Upgrade &upgrade) {
                     upgrade.setStallTimeout(stallMs);
                     upgrade.setDownloadDeadline(baseMs, bytesPerSecond);
                 });
@@ -856,31 +896,31 @@ void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
     LoopbackHttpServer::Response slow = ok(package);
     slow.mode = LoopbackHttpServer::Mode::Trickle;
     m_server.setResponse(QStringLiteral("/slow.bin"), slow);
-    m_server.setResponse(QStringLiteral("/slow-manifest"),
-                         ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/slow.bin")),
-                                              package)));
+    m_server.setResponse(
+        QStringLiteral("/slow-manifest"),
+        ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/slow.bin")), package)));
     writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64()));
 
     Upgrade upgrade;
     upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
     bool started = false;
-    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setPackageStarter([&started](const QString &) { return started = true; });
     upgrade.setServerAddr(m_server.url(QStringLiteral("/slow-manifest")).toString().toStdString());
     std::string version;
     QVERIFY(upgrade.checkUpdate(version, appRecord()));
 
     upgrade.dowmloadPackage();
     QVERIFY(upgrade.isDownloading());
-    upgrade::DownloadWindow* window = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* candidate = qobject_cast<upgrade::DownloadWindow*>(widget))
+    upgrade::DownloadWindow *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<upgrade::DownloadWindow *>(widget))
             window = candidate;
     }
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(!window->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    auto* bar = window->findChild<QProgressBar*>(QLatin1String(upgrade::DownloadWindow::ProgressName));
+    auto *bar = window->findChild<QProgressBar *>(QLatin1String(upgrade::DownloadWindow::ProgressName));
     QTRY_VERIFY(bar->value() > 0);
 
     // A second request while it runs starts nothing new.
@@ -898,7 +938,7 @@ void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
     QVERIFY(window->isShowingOutcome());
     QVERIFY(window->getConfirmButtom()->isVisible());
     QVERIFY(!window->getCancelButtom()->isVisible());
-    QCOMPARE(window->findChild<QLabel*>(QLatin1String(upgrade::DownloadWindow::TextName))->text(),
+    QCOMPARE(window->findChild<QLabel *>(QLatin1String(upgrade::DownloadWindow::TextName))->text(),
              QStringLiteral("The download was cancelled. Nothing was installed."));
     QTest::mouseClick(window->getConfirmButtom(), Qt::LeftButton);
     QVERIFY(!window->isVisible());
@@ -908,7 +948,7 @@ void tst_Upgrade::downloadWithoutACheckDoesNothing()
 {
     Upgrade upgrade;
     bool started = false;
-    upgrade.setPackageStarter([&started](const QString&) { return started = true; });
+    upgrade.setPackageStarter([&started](const QString &) { return started = true; });
     const int requestsBefore = m_server.requests().size();
     QTest::ignoreMessage(QtWarningMsg, "download not started: no successful update check");
     upgrade.dowmloadPackage();
@@ -924,8 +964,9 @@ void tst_Upgrade::publicKeyLookup_data()
 
     QTest::newRow("key under the root") << TestSigner::settingsXml(key) << true;
     QTest::newRow("first key and first value count")
-        << QByteArray("<Upgrade><UpdatePublicKey><Other>x</Other><Value>" + key + "</Value><Value>AAAA</Value>"
-                      "</UpdatePublicKey><UpdatePublicKey><Value>AAAA</Value></UpdatePublicKey></Upgrade>")
+        << QByteArray("<Upgrade><UpdatePublicKey><Other>x</Other><Value>" + key
+                      + "</Value><Value>AAAA</Value>"
+                        "</UpdatePublicKey><UpdatePublicKey><Value>AAAA</Value></UpdatePublicKey></Upgrade>")
         << true;
     QTest::newRow("key nested deeper is not the setting")
         << QByteArray("<Upgrade><Other><UpdatePublicKey><Value>" + key + "</Value></UpdatePublicKey></Other></Upgrade>")
@@ -933,8 +974,8 @@ void tst_Upgrade::publicKeyLookup_data()
     QTest::newRow("not well-formed") << QByteArray("<Upgrade><UpdatePublicKey><Value>" + key + "</Value>") << false;
     // Deep enough to overflow the stack of a recursive parser.
     QTest::newRow("nested 100,000 levels")
-        << QByteArray("<Upgrade><UpdatePublicKey><Value>" + key + "</Value></UpdatePublicKey>" + QByteArray("<a>").repeated(100000)
-                      + QByteArray("</a>").repeated(100000) + "</Upgrade>")
+        << QByteArray("<Upgrade><UpdatePublicKey><Value>" + key + "</Value></UpdatePublicKey>"
+                      + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) + "</Upgrade>")
         << true;
 }
 

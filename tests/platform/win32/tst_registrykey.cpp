@@ -87,15 +87,23 @@ void tst_RegistryKey::init()
 void tst_RegistryKey::mapping_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("file");  // relative to the root; empty: no file of its own
-    QTest::newRow("key") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\{A-1}" << "HKEY_LOCAL_MACHINE/SOFTWARE/Vendor/{A-1}.ini";
-    QTest::newRow("trailing backslash") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\" << "HKEY_LOCAL_MACHINE/SOFTWARE.ini";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("only backslash") << "\\" << "";
-    QTest::newRow("empty component") << "HKEY_LOCAL_MACHINE\\\\x" << "";
-    QTest::newRow("dot") << "HKEY_LOCAL_MACHINE\\." << "";
-    QTest::newRow("dot dot") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\..\\x" << "";
-    QTest::newRow("slash") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\../../x" << "";
+    QTest::addColumn<QString>("file"); // relative to the root; empty: no file of its own
+    QTest::newRow("key") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\{A-1}"
+                         << "HKEY_LOCAL_MACHINE/SOFTWARE/Vendor/{A-1}.ini";
+    QTest::newRow("trailing backslash") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\"
+                                        << "HKEY_LOCAL_MACHINE/SOFTWARE.ini";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only backslash") << "\\"
+                                    << "";
+    QTest::newRow("empty component") << "HKEY_LOCAL_MACHINE\\\\x"
+                                     << "";
+    QTest::newRow("dot") << "HKEY_LOCAL_MACHINE\\."
+                         << "";
+    QTest::newRow("dot dot") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\..\\x"
+                             << "";
+    QTest::newRow("slash") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\../../x"
+                           << "";
 }
 
 void tst_RegistryKey::mapping()
@@ -149,7 +157,12 @@ void tst_RegistryKey::valuesRoundTrip_data()
     QTest::newRow("blanks at both ends") << location << QStringLiteral("  /opt/a b \t ");
     QTest::newRow("only blanks") << location << QStringLiteral("   ");
     QTest::newRow("line breaks") << location << QStringLiteral("first\nsecond\r\nthird\r");
-    QTest::newRow("control characters and a hex digit after") << location << QString::fromUtf8("a\x01" "b\x7f" "F\0" "1", 7);
+    QTest::newRow("control characters and a hex digit after") << location
+                                                              << QString::fromUtf8("a\x01"
+                                                                                   "b\x7f"
+                                                                                   "F\0"
+                                                                                   "1",
+                                                                                   7);
     QTest::newRow("UTF-8") << location << QStringLiteral("/opt/Corvan\u00e9/\u8bbe\u5907 \U0001F600");
     QTest::newRow("lone surrogate") << location << QString(QChar(0xd800)) + QStringLiteral("x");
     QTest::newRow("brackets and percent") << location << QStringLiteral("[General] %41 %U0041");
@@ -185,21 +198,21 @@ void tst_RegistryKey::readsFilesWrittenByHand_data()
         << QByteArray("InstallLocation=/opt/a, b\n") << utf8({{"InstallLocation", "/opt/a, b"}});
     QTest::newRow("semicolon is part of the path")
         << QByteArray("[General]\nInstallLocation=/opt/a; b\n") << utf8({{"InstallLocation", "/opt/a; b"}});
-    QTest::newRow("raw UTF-8")
-        << QByteArray("InstallLocation=/opt/Corvan\xc3\xa9\n") << utf8({{"InstallLocation", "/opt/Corvan\u00e9"}});
+    QTest::newRow("raw UTF-8") << QByteArray("InstallLocation=/opt/Corvan\xc3\xa9\n")
+                               << utf8({{"InstallLocation", "/opt/Corvan\u00e9"}});
     QTest::newRow("blanks, CRLF, byte order mark and comments")
         << QByteArray("\xef\xbb\xbf; note\r\n# note\r\n[General]\r\n  InstallLocation = /opt/a \r\n\r\n")
         << utf8({{"InstallLocation", "/opt/a"}});
-    QTest::newRow("quoted with escapes")
-        << QByteArray("InstallLocation=\" /opt/a, \\\"b\\\" \\\\ \\x00e9\\t\"\n")
-        << utf8({{"InstallLocation", " /opt/a, \"b\" \\ \u00e9\t"}});
+    QTest::newRow("quoted with escapes") << QByteArray("InstallLocation=\" /opt/a, \\\"b\\\" \\\\ \\x00e9\\t\"\n")
+                                         << utf8({{"InstallLocation", " /opt/a, \"b\" \\ \u00e9\t"}});
     QTest::newRow("quotes not around the whole value")
         << QByteArray("DisplayName=\"a\" and \"b\"\n") << utf8({{"DisplayName", "\"a\" and \"b\""}});
-    QTest::newRow("unknown escape kept")
-        << QByteArray("InstallLocation=C:\\Tools\\Corvane\n") << utf8({{"InstallLocation", "C:\\Tools\\Corvane"}});
+    QTest::newRow("unknown escape kept") << QByteArray("InstallLocation=C:\\Tools\\Corvane\n")
+                                         << utf8({{"InstallLocation", "C:\\Tools\\Corvane"}});
     QTest::newRow("subkeys as sections and names")
         << QByteArray("[General]\nA=1\nSub\\Leaf=2\n[Sub]\nDeeper\\Size=3\n[Sub\\Deeper]\nName=4\n[%General]\nG=5\n")
-        << utf8({{"A", "1"}, {"Sub/Leaf", "2"}, {"Sub/Deeper/Size", "3"}, {"Sub/Deeper/Name", "4"}, {"General/G", "5"}});
+        << utf8(
+               {{"A", "1"}, {"Sub/Leaf", "2"}, {"Sub/Deeper/Size", "3"}, {"Sub/Deeper/Name", "4"}, {"General/G", "5"}});
     QTest::newRow("escaped names") << QByteArray("a%3Db%20c%U00e9=1\n") << utf8({{"a=b c\u00e9", "1"}});
     QTest::newRow("lines without a name or an equals sign left out")
         << QByteArray("=1\nno equals sign\n[Sub]\n=2\nA=3\n") << utf8({{"Sub/A", "3"}});
@@ -214,7 +227,8 @@ void tst_RegistryKey::readsFilesWrittenByHand_data()
     const int pad = 64 * 1024 - head.size();
     QTest::newRow("64 KiB, just inside the limit")
         << head + QByteArray(pad, 'x')
-        << Values{{QStringLiteral("InstallLocation"), QStringLiteral("/opt/a")}, {QStringLiteral("Pad"), QString(pad, QLatin1Char('x'))}};
+        << Values{{QStringLiteral("InstallLocation"), QStringLiteral("/opt/a")},
+                  {QStringLiteral("Pad"), QString(pad, QLatin1Char('x'))}};
     QTest::newRow("empty file") << QByteArray() << Values();
 }
 
@@ -230,16 +244,18 @@ void tst_RegistryKey::readsFilesWrittenByHand()
 // Key files the QSettings INI writer left before still read as they were written.
 void tst_RegistryKey::readsFilesWrittenByQSettings()
 {
-    const Values written{{QStringLiteral("InstallLocation"), QStringLiteral("/opt/Corvane, Inc; \"x\" \\ \u00e9\u8bbe")},
-                         {QStringLiteral("DisplayName"), QStringLiteral("  Corvane\tab\n")},
-                         {QStringLiteral("Sub/Deeper/Size"), QStringLiteral("7")},
-                         {QStringLiteral("Sub/Leaf"), QStringLiteral("a=b")},
-                         {QStringLiteral("General/Name"), QStringLiteral("g")}};
+    const Values written{
+        {QStringLiteral("InstallLocation"), QStringLiteral("/opt/Corvane, Inc; \"x\" \\ \u00e9\u8bbe")},
+        {QStringLiteral("DisplayName"), QStringLiteral("  Corvane\tab\n")},
+        {QStringLiteral("Sub/Deeper/Size"), QStringLiteral("7")},
+        {QStringLiteral("Sub/Leaf"), QStringLiteral("a=b")},
+        {QStringLiteral("General/Name"), QStringLiteral("g")}};
     {
         QDir().mkpath(QFileInfo(RegistryKey::iniFilePath(kKey)).absolutePath());
         QSettings legacy(RegistryKey::iniFilePath(kKey), QSettings::IniFormat);
         for (auto it = written.constBegin(); it != written.constEnd(); ++it)
-            legacy.setValue(it.key(), it.key() == QLatin1String("Sub/Deeper/Size") ? QVariant(7) : QVariant(it.value()));
+            legacy.setValue(it.key(),
+                            it.key() == QLatin1String("Sub/Deeper/Size") ? QVariant(7) : QVariant(it.value()));
     }
     const RegistryKey key(kKey);
     QVERIFY(key.isValid());
@@ -276,8 +292,9 @@ void tst_RegistryKey::refusesFilesThatAreNoKey()
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     } else {
-        content = kind == QLatin1String("too big") ? QByteArray("InstallLocation=/opt/a\nPad=").leftJustified(64 * 1024 + 1, 'x')
-                                                   : QByteArray("InstallLocation=/opt/Corvan\xe9\n");
+        content = kind == QLatin1String("too big")
+                      ? QByteArray("InstallLocation=/opt/a\nPad=").leftJustified(64 * 1024 + 1, 'x')
+                      : QByteArray("InstallLocation=/opt/Corvan\xe9\n");
         QVERIFY(writeFile(file, content));
     }
     const QFileInfo before(file);
@@ -299,8 +316,9 @@ void tst_RegistryKey::refusesFilesThatAreNoKey()
     QVERIFY(!QFileInfo::exists(other + QStringLiteral(".absent")));
     if (!content.isEmpty())
         QCOMPARE(readFile(file), content);
-    QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot),
-             QStringList{QFileInfo(file).fileName()});
+    QCOMPARE(
+        QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList{QFileInfo(file).fileName()});
 }
 
 QTEST_GUILESS_MAIN(tst_RegistryKey)

@@ -30,19 +30,18 @@ void tst_XmlGuard::verdicts_data()
     QTest::newRow("plain") << QByteArray("<r><Value>1</Value></r>") << true;
     QTest::newRow("UTF-8 with BOM and declaration")
         << QByteArray("\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + chinese.toUtf8() + "</r>") << true;
-    QTest::newRow("declared GBK, encoded so")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><r>" + QTextCodec::codecForName("GBK")->fromUnicode(chinese)
-                      + "</r>")
-        << true;
+    QTest::newRow("declared GBK, encoded so") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"GBK\"?><r>" + QTextCodec::codecForName("GBK")->fromUnicode(chinese) + "</r>")
+                                              << true;
     QTest::newRow("declared ISO-8859-1, encoded so")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>") << true;
-    QTest::newRow("UTF-16 with BOM")
-        << QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char *>(QStringLiteral("<r>x</r>").utf16()), 16)
-        << true;
+    QTest::newRow("UTF-16 with BOM") << QByteArray("\xff\xfe")
+                                            + QByteArray(
+                                                reinterpret_cast<const char *>(QStringLiteral("<r>x</r>").utf16()), 16)
+                                     << true;
     // As QDom reads it without namespace processing.
     QTest::newRow("undeclared namespace prefix") << QByteArray("<p:r><p:Value>1</p:Value></p:r>") << true;
-    QTest::newRow("comment, CDATA and entities")
-        << QByteArray("<!-- c --><r><![CDATA[<a>]]>&lt;&#x4e2d;</r>") << true;
+    QTest::newRow("comment, CDATA and entities") << QByteArray("<!-- c --><r><![CDATA[<a>]]>&lt;&#x4e2d;</r>") << true;
     QTest::newRow("256 levels") << nest(256) << true;
 
     QTest::newRow("257 levels") << nest(257) << false;

@@ -6,8 +6,9 @@
 #include <QStandardPaths>
 
 namespace {
-const char *const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                                  "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "CORVANE_REGISTRY_ROOT", "CORVANE_PUBLIC_DESKTOP"};
+const char *const kVariables[] = {
+    "HOME",          "XDG_CONFIG_HOME", "XDG_DATA_HOME",         "XDG_CACHE_HOME",        "XDG_RUNTIME_DIR",
+    "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "CORVANE_REGISTRY_ROOT", "CORVANE_PUBLIC_DESKTOP"};
 }
 
 EngineSandbox::EngineSandbox()
@@ -16,10 +17,15 @@ EngineSandbox::EngineSandbox()
         m_savedEnvironment.append({QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
     if (!m_dir.isValid())
         return;
-    const QStringList folders{QStringLiteral("home/Desktop"), QStringLiteral("home/Documents"),
-                              QStringLiteral("home/.config"), QStringLiteral("home/.cache"),
-                              QStringLiteral("home/.local/share/applications"), QStringLiteral("runtime"),
-                              QStringLiteral("registry"), QStringLiteral("public"), QStringLiteral("install")};
+    const QStringList folders{QStringLiteral("home/Desktop"),
+                              QStringLiteral("home/Documents"),
+                              QStringLiteral("home/.config"),
+                              QStringLiteral("home/.cache"),
+                              QStringLiteral("home/.local/share/applications"),
+                              QStringLiteral("runtime"),
+                              QStringLiteral("registry"),
+                              QStringLiteral("public"),
+                              QStringLiteral("install")};
     for (const QString &folder : folders) {
         if (!QDir().mkpath(path(folder)))
             return;

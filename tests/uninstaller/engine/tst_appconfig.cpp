@@ -58,53 +58,75 @@ void tst_AppConfig::lookUps_data()
                       "<VersionType>3</VersionType><ProgramName>bin/Corvane.exe</ProgramName>"
                       "<Components><c><Name>Host</Name><FilePath>Corvane.exe</FilePath></c></Components>"
                       "</Product></Whatever>")
-        << "{AB-12}" << "Corvane" << "D:\\Tools\\Corvane" << 1 << 3 << "bin/Corvane.exe"
-        << QStringList{QStringLiteral("Host=Corvane.exe")};
+        << "{AB-12}"
+        << "Corvane"
+        << "D:\\Tools\\Corvane" << 1 << 3 << "bin/Corvane.exe" << QStringList{QStringLiteral("Host=Corvane.exe")};
     QTest::newRow("first match in document order")
         << QByteArray("<r><a><GUID>{first}</GUID></a><GUID>{second}</GUID><SoftwareNameEN>X</SoftwareNameEN>"
                       "<SoftwareNameEN>Y</SoftwareNameEN></r>")
-        << "{first}" << "X" << "C:\\Program Files\\X" << 0 << 0 << "" << QStringList();
+        << "{first}"
+        << "X"
+        << "C:\\Program Files\\X" << 0 << 0 << "" << QStringList();
     QTest::newRow("empty English name takes the default")
-        << QByteArray("<r><SoftwareNameEN></SoftwareNameEN><InstallPath>E:\\Apps\\</InstallPath></r>")
-        << "" << "Lumaset" << "E:\\Apps\\Lumaset" << 0 << 0 << "" << QStringList();
+        << QByteArray("<r><SoftwareNameEN></SoftwareNameEN><InstallPath>E:\\Apps\\</InstallPath></r>") << ""
+        << "Lumaset"
+        << "E:\\Apps\\Lumaset" << 0 << 0 << "" << QStringList();
     QTest::newRow("install path without separator is joined as is")
-        << QByteArray("<r><SoftwareNameEN>Corvane</SoftwareNameEN><InstallPath>E:\\Apps</InstallPath></r>")
-        << "" << "Corvane" << "E:\\AppsCorvane" << 0 << 0 << "" << QStringList();
+        << QByteArray("<r><SoftwareNameEN>Corvane</SoftwareNameEN><InstallPath>E:\\Apps</InstallPath></r>") << ""
+        << "Corvane"
+        << "E:\\AppsCorvane" << 0 << 0 << "" << QStringList();
     QTest::newRow("numbers in words give 0")
-        << QByteArray("<r><Translator>two</Translator><VersionType>2</VersionType></r>")
-        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 2 << "" << QStringList();
+        << QByteArray("<r><Translator>two</Translator><VersionType>2</VersionType></r>") << ""
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 2 << "" << QStringList();
     QTest::newRow("three components with a comment between")
         << QByteArray("<r><Components><a><Name>One</Name><FilePath>1.dll</FilePath></a><!-- note -->"
                       "<b><x><Name>Two</Name></x></b>text<c><FilePath>3.dll</FilePath></c></Components></r>")
-        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << ""
+        << ""
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 0 << ""
         << QStringList{QStringLiteral("One=1.dll"), QStringLiteral("Two="), QStringLiteral("=3.dll")};
     QTest::newRow("attributes ignored, text untrimmed, element-only value empty")
         << QByteArray("<r><GUID value=\"{attr}\"> {text} </GUID><ProgramName><x>Corvane</x></ProgramName></r>")
-        << " {text} " << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+        << " {text} "
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
     QTest::newRow("malformed file gives only the defaults")
-        << QByteArray("<r><GUID>{A}</GUID><SoftwareNameEN>Corvane")
-        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+        << QByteArray("<r><GUID>{A}</GUID><SoftwareNameEN>Corvane") << ""
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
     // Deep enough to overflow the stack in Qt's recursive DOM code.
     QTest::newRow("nesting 100000 levels deep gives only the defaults")
         << QByteArray("<r><GUID>{A}</GUID>") + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)
                + QByteArray("</r>")
-        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+        << ""
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
     // The streaming pre-check stops at the byte; the DOM would go on into the nest.
     QTest::newRow("invalid UTF-8 byte ahead of 100000 levels gives only the defaults")
         << QByteArray("<r><GUID>{A}</GUID><CompanyName>\xff</CompanyName>") + QByteArray("<a>").repeated(100000)
                + QByteArray("</a>").repeated(100000) + QByteArray("</r>")
-        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+        << ""
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
     QTest::newRow("256 levels, the root included, still read")
         << QByteArray("<r><GUID>{A}</GUID>") + QByteArray("<a>").repeated(255) + QByteArray("</a>").repeated(255)
                + QByteArray("</r>")
-        << "{A}" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+        << "{A}"
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
     QTest::newRow("257 levels give only the defaults")
         << QByteArray("<r><GUID>{A}</GUID>") + QByteArray("<a>").repeated(256) + QByteArray("</a>").repeated(256)
                + QByteArray("</r>")
-        << "" << "Lumaset" << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
+        << ""
+        << "Lumaset"
+        << "C:\\Program Files\\Lumaset" << 0 << 0 << "" << QStringList();
     QTest::newRow("declared ISO-8859-1, encoded so")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><SoftwareNameEN>Corvan\xe9</SoftwareNameEN></r>")
-        << "" << "Corvan\u00e9" << "C:\\Program Files\\Corvan\u00e9" << 0 << 0 << "" << QStringList();
+        << QByteArray(
+               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><SoftwareNameEN>Corvan\xe9</SoftwareNameEN></r>")
+        << ""
+        << "Corvan\u00e9"
+        << "C:\\Program Files\\Corvan\u00e9" << 0 << 0 << "" << QStringList();
 }
 
 void tst_AppConfig::lookUps()
@@ -145,9 +167,9 @@ void tst_AppConfig::chineseNameInAnsiCodePage()
 
     QCOMPARE(QString::fromLocal8Bit(AppConfig(path).softwareNameCH().c_str()), name);
     // The same name in a file declared and encoded as GBK, as a Chinese installer may write it.
-    const QString gbkPath = writeDescription("<?xml version=\"1.0\" encoding=\"GBK\"?><r><SoftwareNameCH>"
-                                             + QTextCodec::codecForName("GBK")->fromUnicode(name)
-                                             + "</SoftwareNameCH></r>");
+    const QString gbkPath =
+        writeDescription("<?xml version=\"1.0\" encoding=\"GBK\"?><r><SoftwareNameCH>"
+                         + QTextCodec::codecForName("GBK")->fromUnicode(name) + "</SoftwareNameCH></r>");
     QVERIFY(!gbkPath.isEmpty());
     QCOMPARE(QString::fromLocal8Bit(AppConfig(gbkPath).softwareNameCH().c_str()), name);
 

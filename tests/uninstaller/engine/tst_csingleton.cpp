@@ -27,7 +27,8 @@ private slots:
         std::vector<Counted *> seen(kThreads, nullptr);
         std::vector<std::thread> threads;
         for (int i = 0; i < kThreads; ++i)
-            threads.emplace_back([&seen, i] { seen[static_cast<std::size_t>(i)] = Base::CSingleton<Counted>::instance(); });
+            threads.emplace_back(
+                [&seen, i] { seen[static_cast<std::size_t>(i)] = Base::CSingleton<Counted>::instance(); });
         for (std::thread &thread : threads)
             thread.join();
 

@@ -46,11 +46,11 @@ QString descriptionXml(const QString &guid, const QString &installPath = QString
 // One hostile case laid out in a sandbox: the product, its registration and description, and canaries.
 struct Case
 {
-    QString location;        // what the registration records
-    QString folder;          // the product's files, where they really are
+    QString location; // what the registration records
+    QString folder; // the product's files, where they really are
     QString descriptionPath; // the uninstaller's own description
-    QStringList canaries;    // files outside the product; every one must survive
-    QStringList shortcuts;   // the product's own shortcuts: gone unless refused
+    QStringList canaries; // files outside the product; every one must survive
+    QStringList shortcuts; // the product's own shortcuts: gone unless refused
     QString keyFile;
     TreeWalker::Options options;
     std::function<void()> cleanup;
@@ -153,7 +153,8 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
     c->folder = sandbox.path(QStringLiteral("opt/Corvane"));
     c->location = c->folder;
     c->descriptionPath = c->folder + QStringLiteral("/AppConfig.xml");
-    c->canaries = QStringList{outside + QStringLiteral("/canary.txt"), outside + QStringLiteral("/sub/canary.txt"),
+    c->canaries = QStringList{outside + QStringLiteral("/canary.txt"),
+                              outside + QStringLiteral("/sub/canary.txt"),
                               sandbox.home() + QStringLiteral("/canary.txt"),
                               sandbox.home() + QStringLiteral("/.config/canary.txt"),
                               sandbox.home() + QStringLiteral("/Pictures/holiday.jpg"),
@@ -192,7 +193,8 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
         c->location = sandbox.path(QStringLiteral("opt/Corvane-link"));
         ok = ok && QFile::link(c->folder, c->location);
     } else if (kind == QLatin1String("deep")) {
-        ok = ok && QDir().mkpath(c->folder + QStringLiteral("/deep")) && layDeepTree(c->folder + QStringLiteral("/deep"), 10000);
+        ok = ok && QDir().mkpath(c->folder + QStringLiteral("/deep"))
+             && layDeepTree(c->folder + QStringLiteral("/deep"), 10000);
     } else if (kind == QLatin1String("unproven")) {
         ok = product(sandbox.path(QStringLiteral("opt/Unproven")), false) && descriptionElsewhere();
     } else if (kind == QLatin1String("other guid")) {
@@ -259,7 +261,8 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
         const QString mountPoint = c->folder + QStringLiteral("/mnt");
         ok = ok && QDir().mkpath(mountPoint);
         if (ok && !run(QStringLiteral("mount"), {QStringLiteral("--bind"), outside, mountPoint}))
-            return QStringLiteral("skip: mount --bind is refused here (needs root and a mount namespace that allows it)");
+            return QStringLiteral(
+                "skip: mount --bind is refused here (needs root and a mount namespace that allows it)");
         c->cleanup = [mountPoint] { run(QStringLiteral("umount"), {mountPoint}); };
     } else if (kind == QLatin1String("immutable")) {
         // Root ignores permissions; an immutable file cannot be removed even by root.
@@ -313,8 +316,9 @@ void tst_HostileRemoval::hostile()
     }
     QCOMPARE(lost, QStringList());
     QCOMPARE(int(result.outcome), outcome);
-    QCOMPARE(InstallProcessMgr::exitCode(result.outcome), outcome == InstallProcessMgr::Removed ? 0
-                                                         : outcome == InstallProcessMgr::Refused ? 2 : 3);
+    QCOMPARE(InstallProcessMgr::exitCode(result.outcome), outcome == InstallProcessMgr::Removed   ? 0
+                                                          : outcome == InstallProcessMgr::Refused ? 2
+                                                                                                  : 3);
     QStringList shortcutsLeft;
     for (const QString &shortcut : qAsConst(c.shortcuts)) {
         if (QFile::exists(shortcut))

@@ -35,10 +35,10 @@ const QStringList kTexts{QStringLiteral("BeganToUnloadWkJrSaJaAq"), QStringLiter
 
 struct Installation
 {
-    QString folder;        // the product's install folder
-    QStringList files;     // what the installer put there
-    QStringList canaries;  // files outside the product that must survive every run
-    QString keyFile;       // the registration, as the sandbox's registry stores it
+    QString folder; // the product's install folder
+    QStringList files; // what the installer put there
+    QStringList canaries; // files outside the product that must survive every run
+    QString keyFile; // the registration, as the sandbox's registry stores it
 };
 
 QString keyFileOf(const std::string &guid)
@@ -50,8 +50,7 @@ QString keyFileOf(const std::string &guid)
 bool install(const EngineSandbox &sandbox, const QString &installLocation, Installation *out)
 {
     out->folder = sandbox.path(QStringLiteral("install/Corvane"));
-    out->files = QStringList{out->folder + QStringLiteral("/Corvane"),
-                             out->folder + QStringLiteral("/.settings"),
+    out->files = QStringList{out->folder + QStringLiteral("/Corvane"), out->folder + QStringLiteral("/.settings"),
                              out->folder + QStringLiteral("/LumasetToolPlugins/LumasetPlugin.so"),
                              out->folder + QStringLiteral("/translations/deep/LumasetTool_en.qm")};
     const QString outside = sandbox.path(QStringLiteral("outside"));
@@ -62,7 +61,8 @@ bool install(const EngineSandbox &sandbox, const QString &installLocation, Insta
     const QString share = QFileInfo(programs).absolutePath();
     QString uninstall = QString::fromStdString(RegistryHelper::uninstallKeyRoot());
     uninstall.chop(1);
-    uninstall = sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/") + uninstall.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    uninstall = sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/")
+                + uninstall.replace(QLatin1Char('\\'), QLatin1Char('/'));
     out->canaries = QStringList{
         outside + QStringLiteral("/canary.txt"), outside + QStringLiteral("/sub/canary.txt"),
         sandbox.path(QStringLiteral("canary.txt")), home + QStringLiteral("/canary.txt"),
@@ -84,8 +84,9 @@ bool install(const EngineSandbox &sandbox, const QString &installLocation, Insta
         QDir(uninstall).absoluteFilePath(QStringLiteral("../../x.ini"))};
 
     for (const QString &file : qAsConst(out->files) + out->canaries) {
-        const QByteArray content = file.endsWith(QLatin1String(".ini")) ? QByteArrayLiteral("InstallLocation=/opt/other\n")
-                                                                         : QByteArrayLiteral("x");
+        const QByteArray content = file.endsWith(QLatin1String(".ini"))
+                                       ? QByteArrayLiteral("InstallLocation=/opt/other\n")
+                                       : QByteArrayLiteral("x");
         if (!EngineSandbox::writeFile(file, content))
             return false;
     }
@@ -103,10 +104,11 @@ bool install(const EngineSandbox &sandbox, const QString &installLocation, Insta
 // The shortcuts and start-menu folder an installer makes for one product name; empty on failure.
 QStringList makeTargets(const EngineSandbox &sandbox, const QString &name)
 {
-    const QStringList files{sandbox.desktop() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
-                            sandbox.publicDesktop() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
-                            sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/") + name + QStringLiteral(".desktop"),
-                            sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/Tools/Manuals/manual.desktop")};
+    const QStringList files{
+        sandbox.desktop() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
+        sandbox.publicDesktop() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
+        sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/") + name + QStringLiteral(".desktop"),
+        sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/Tools/Manuals/manual.desktop")};
     for (const QString &file : files) {
         if (!EngineSandbox::writeFile(file))
             return {};
@@ -222,7 +224,9 @@ void tst_InstallProcessMgr::lockedFileStaysAndTheRestGoes()
     const QString locked = installation.files.at(2);
     if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
         QSKIP("chattr +i is not available on this file system or to this user");
-    const auto unlock = qScopeGuard([&locked] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}); });
+    const auto unlock = qScopeGuard([&locked] {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+    });
 
     InstallProcessMgr manager;
     QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
@@ -243,11 +247,11 @@ void tst_InstallProcessMgr::lockedFileStaysAndTheRestGoes()
 
 void tst_InstallProcessMgr::hostileInputs_data()
 {
-    QTest::addColumn<QString>("location");  // "@name" stands for a folder of the sandbox
+    QTest::addColumn<QString>("location"); // "@name" stands for a folder of the sandbox
     QTest::addColumn<QString>("nameEN");
     QTest::addColumn<QString>("nameCH");
     QTest::addColumn<QString>("guid");
-    QTest::addColumn<bool>("installGone");  // false: the location is refused and nothing at all is removed
+    QTest::addColumn<bool>("installGone"); // false: the location is refused and nothing at all is removed
     QTest::addColumn<bool>("enTargetsGone");
     QTest::addColumn<bool>("chTargetsGone");
 
@@ -258,15 +262,25 @@ void tst_InstallProcessMgr::hostileInputs_data()
     QTest::newRow("location relative") << "relative/dir" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location home") << "@home" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location above home") << "@root" << kNameEN << kNameCH << guid << false << true << true;
-    QTest::newRow("location home via dot dot") << "@install/../../home" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location home via dot dot")
+        << "@install/../../home" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location programs") << "@programs" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location desktop") << "@desktop" << kNameEN << kNameCH << guid << false << true << true;
     // An empty English name falls back to "Lumaset"; the Chinese one has no default.
-    QTest::newRow("names empty") << "@install" << "" << "" << guid << true << true << false;
-    QTest::newRow("names dot") << "@install" << "." << "." << guid << true << false << false;
-    QTest::newRow("names dot dot") << "@install" << ".." << ".." << guid << true << false << false;
-    QTest::newRow("names climbing") << "@install" << "../x" << "../x" << guid << true << false << false;
-    QTest::newRow("names slash") << "@install" << "a/b" << kNameCH << guid << true << false << true;
+    QTest::newRow("names empty") << "@install"
+                                 << ""
+                                 << "" << guid << true << true << false;
+    QTest::newRow("names dot") << "@install"
+                               << "."
+                               << "." << guid << true << false << false;
+    QTest::newRow("names dot dot") << "@install"
+                                   << ".."
+                                   << ".." << guid << true << false << false;
+    QTest::newRow("names climbing") << "@install"
+                                    << "../x"
+                                    << "../x" << guid << true << false << false;
+    QTest::newRow("names slash") << "@install"
+                                 << "a/b" << kNameCH << guid << true << false << true;
     QTest::newRow("names backslash") << "@install" << kNameEN << "a\\b" << guid << true << true << false;
     QTest::newRow("guid empty") << "@install" << kNameEN << kNameCH << "" << false << true << true;
     QTest::newRow("guid dot dot") << "@install" << kNameEN << kNameCH << ".." << false << true << true;
@@ -395,8 +409,13 @@ void tst_InstallProcessMgr::endWaitsForARunningRemoval()
     auto manager = std::make_unique<InstallProcessMgr>();
     InstallProcessMgr *running = manager.get();
     QSemaphore started;
-    connect(running, &InstallProcessMgr::signalProcess, running,
-            [&started](int step, const QString &) { if (step == 0) started.release(); }, Qt::DirectConnection);
+    connect(
+        running, &InstallProcessMgr::signalProcess, running,
+        [&started](int step, const QString &) {
+            if (step == 0)
+                started.release();
+        },
+        Qt::DirectConnection);
     std::unique_ptr<QThread> worker(QThread::create([running, &config] { running->doUnInstall(config); }));
     worker->start();
     QVERIFY(started.tryAcquire(1, 10000));

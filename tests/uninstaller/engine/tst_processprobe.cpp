@@ -20,7 +20,7 @@ const QString kExtension = QStringLiteral(".exe");
 const QString kExtension;
 #endif
 const QString kProbeName = QStringLiteral("CorvaneProbe") + kExtension;
-}
+} // namespace
 
 class tst_ProcessProbe final : public QObject
 {

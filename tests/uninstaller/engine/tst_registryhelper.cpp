@@ -21,7 +21,8 @@ QString uninstallFolder(const EngineSandbox &sandbox)
 {
     QString root = QString::fromStdString(RegistryHelper::uninstallKeyRoot());
     root.chop(1);
-    return sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/") + root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/")
+           + root.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 } // namespace
 
@@ -133,8 +134,10 @@ void tst_RegistryHelper::namesThatAreNoKey()
     // Keys a name with separators would reach: the Uninstall root, another product's key and its subkey,
     // and a key two levels up.
     const QString uninstall = uninstallFolder(sandbox);
-    const QStringList reachable{uninstall + QStringLiteral(".ini"), uninstall + QStringLiteral("/{OTHER}.ini"),
-                                uninstall + QStringLiteral("/a.ini"), uninstall + QStringLiteral("/a/b.ini"),
+    const QStringList reachable{uninstall + QStringLiteral(".ini"),
+                                uninstall + QStringLiteral("/{OTHER}.ini"),
+                                uninstall + QStringLiteral("/a.ini"),
+                                uninstall + QStringLiteral("/a/b.ini"),
                                 QFileInfo(uninstall).dir().absolutePath() + QStringLiteral("/x.ini"),
                                 QDir(uninstall).absoluteFilePath(QStringLiteral("../../x.ini"))};
     for (const QString &file : reachable)

@@ -76,12 +76,12 @@ void tst_SafeRemoval::systemFoldersAreRefused_data()
     QTest::newRow("inside another user's home") << QStringLiteral("/home/someone-else/Apps/Corvane");
 #endif
     QTest::newRow("below settings") << home + QStringLiteral("/.config/Corvane");
-    QTest::newRow("below pictures")
-        << QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Corvane");
-    QTest::newRow("below desktop")
-        << QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/Corvane");
-    QTest::newRow("below documents")
-        << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/x/y");
+    QTest::newRow("below pictures") << QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                           + QStringLiteral("/Corvane");
+    QTest::newRow("below desktop") << QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                                          + QStringLiteral("/Corvane");
+    QTest::newRow("below documents") << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                            + QStringLiteral("/x/y");
     QTest::newRow("home") << home;
     QTest::newRow("home, trailing separator") << home + QLatin1Char('/');
     QTest::newRow("above home") << QFileInfo(home).absolutePath();
@@ -105,7 +105,7 @@ void tst_SafeRemoval::systemFoldersAreRefused()
 void tst_SafeRemoval::installFoldersAllowed_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("installFolder");  // allowed as an installation folder too
+    QTest::addColumn<bool>("installFolder"); // allowed as an installation folder too
 #ifdef Q_OS_WIN
     QTest::newRow("program files child") << QStringLiteral("C:\\Program Files\\Corvane") << true;
 #else
@@ -114,8 +114,9 @@ void tst_SafeRemoval::installFoldersAllowed_data()
 #endif
     QTest::newRow("inside home") << QDir::homePath() + QStringLiteral("/Apps/Corvane") << true;
     // A product's own start-menu folder is removed by name; an installation never lies there.
-    QTest::newRow("start-menu folder")
-        << QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/Corvane") << false;
+    QTest::newRow("start-menu folder") << QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)
+                                              + QStringLiteral("/Corvane")
+                                       << false;
 }
 
 // Decisions only: nothing is removed.

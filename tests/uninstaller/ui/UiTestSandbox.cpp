@@ -9,7 +9,8 @@ UiTestSandbox::UiTestSandbox()
     if (!m_dir.isValid())
         return;
     const QString root = m_dir.path();
-    const struct {
+    const struct
+    {
         const char *variable;
         const char *folder;
     } locations[] = {{"HOME", "home"},

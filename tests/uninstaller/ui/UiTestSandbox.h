@@ -18,15 +18,15 @@ private:
 };
 
 // A QtTest main whose worker runs can reach nothing outside the sandbox.
-#define UI_SANDBOXED_TEST_MAIN(TestObject)                                                                      \
-    int main(int argc, char **argv)                                                                             \
-    {                                                                                                           \
-        UiTestSandbox sandbox;                                                                                  \
-        if (!sandbox.isReady())                                                                                 \
-            qFatal("the test sandbox could not be set up");                                                    \
-        QApplication app(argc, argv);                                                                           \
-        if (!UiTestSandbox::noDescriptionBesideProgram())                                                       \
-            qFatal("an AppConfig.xml lies beside the test program");                                            \
-        TestObject test;                                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                                 \
+#define UI_SANDBOXED_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        UiTestSandbox sandbox;                                                                                         \
+        if (!sandbox.isReady())                                                                                        \
+            qFatal("the test sandbox could not be set up");                                                            \
+        QApplication app(argc, argv);                                                                                  \
+        if (!UiTestSandbox::noDescriptionBesideProgram())                                                              \
+            qFatal("an AppConfig.xml lies beside the test program");                                                   \
+        TestObject test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

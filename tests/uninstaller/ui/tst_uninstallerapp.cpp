@@ -43,13 +43,20 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("greeting");
-        QTest::newRow("Chinese, China") << "zh_CN" << "你好";
-        QTest::newRow("Chinese, Taiwan") << "zh_TW" << "你好";
-        QTest::newRow("Chinese, traditional script, Hong Kong") << "zh_Hant_HK" << "你好";
-        QTest::newRow("Chinese, Singapore") << "zh_SG" << "你好";
-        QTest::newRow("Japanese") << "ja_JP" << "Hello";
-        QTest::newRow("English") << "en_US" << "Hello";
-        QTest::newRow("German") << "de_DE" << "Hello";
+        QTest::newRow("Chinese, China") << "zh_CN"
+                                        << "你好";
+        QTest::newRow("Chinese, Taiwan") << "zh_TW"
+                                         << "你好";
+        QTest::newRow("Chinese, traditional script, Hong Kong") << "zh_Hant_HK"
+                                                                << "你好";
+        QTest::newRow("Chinese, Singapore") << "zh_SG"
+                                            << "你好";
+        QTest::newRow("Japanese") << "ja_JP"
+                                  << "Hello";
+        QTest::newRow("English") << "en_US"
+                                 << "Hello";
+        QTest::newRow("German") << "de_DE"
+                                << "Hello";
     }
     void languagePicksFiles()
     {
@@ -57,8 +64,8 @@ private slots:
         QFETCH(QString, greeting);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(fill(dir, {QStringLiteral("first_zh.qm"), QStringLiteral("first_en.qm"),
-                           QStringLiteral("first_ja.qm")}));
+        QVERIFY(
+            fill(dir, {QStringLiteral("first_zh.qm"), QStringLiteral("first_en.qm"), QStringLiteral("first_ja.qm")}));
         QLocale::setDefault(QLocale(locale));
         m_installed = appinstaller::Application::installTranslations(dir.path() + QLatin1Char('/'));
         QCOMPARE(m_installed.size(), 1);
@@ -69,8 +76,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(fill(dir, {QStringLiteral("first_zh.qm"), QStringLiteral("second_zh.qm"),
-                           QStringLiteral("first_en.qm")}));
+        QVERIFY(
+            fill(dir, {QStringLiteral("first_zh.qm"), QStringLiteral("second_zh.qm"), QStringLiteral("first_en.qm")}));
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         const QString folder = dir.path() + QLatin1Char('/');
         const QStringList listing = QDir(folder).entryList({QStringLiteral("*_zh.qm")}, QDir::NoFilter, QDir::NoSort);
@@ -83,8 +90,8 @@ private slots:
         QCOMPARE(text("Greeting"), QStringLiteral("你好"));
         QCOMPARE(text("Farewell"), QStringLiteral("再见"));
         // The translator installed last is asked first.
-        QCOMPARE(text("Shared"), listing.at(1).startsWith(QLatin1String("first")) ? QStringLiteral("first")
-                                                                                 : QStringLiteral("second"));
+        QCOMPARE(text("Shared"),
+                 listing.at(1).startsWith(QLatin1String("first")) ? QStringLiteral("first") : QStringLiteral("second"));
     }
 
     void withoutTranslationsTheKeysShow_data()
@@ -113,18 +120,30 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("key");
         const char *const rows[][2] = {
-            {"QObject", "TheClientIsRunningPrnptTrdtT"}, {"QObject", "DetermineTheUninstalfYANYiIa"},
-            {"QObject", "Confirm"},                      {"QObject", "Cancel"},
-            {"QObject", "Close"},                        {"QObject", "Succeed"},
-            {"QObject", "Error"},                        {"QObject", "Warn"},
-            {"QObject", "Information"},                  {"QObject", "ConfirmAAA"},
-            {"QObject", "ThisSoftwareIsNotCurmXqDCfI"},  {"QObject", "BeganToUnloadWkJrSaJaAq"},
-            {"QObject", "DeleteShortcutULXVgdVTs"},      {"QObject", "ClearTheRegistryeuyqTkYHjj"},
-            {"QObject", "Uninstalled"},                  {"appinstaller::InstallingPage", "ConfirmUninstallOemAjtmnj"},
-            {"InstallingUI", "UndoMerge"},               {"InstallingUI", "MainWindowUI"},
-            {"UnInstallCompletedUI", "Uninstalled"},     {"UnInstallCompletedUI", "Completed"},
-            {"UnInstallCompletedUI", "MainWindowUI"},    {"MainWindowUI", "MainWindowUI"},
-            {"UpperWidgeUI", "MainWindowUI"},            {"appinstaller::CustomTitleWidget", "Corvane"},
+            {"QObject", "TheClientIsRunningPrnptTrdtT"},
+            {"QObject", "DetermineTheUninstalfYANYiIa"},
+            {"QObject", "Confirm"},
+            {"QObject", "Cancel"},
+            {"QObject", "Close"},
+            {"QObject", "Succeed"},
+            {"QObject", "Error"},
+            {"QObject", "Warn"},
+            {"QObject", "Information"},
+            {"QObject", "ConfirmAAA"},
+            {"QObject", "ThisSoftwareIsNotCurmXqDCfI"},
+            {"QObject", "BeganToUnloadWkJrSaJaAq"},
+            {"QObject", "DeleteShortcutULXVgdVTs"},
+            {"QObject", "ClearTheRegistryeuyqTkYHjj"},
+            {"QObject", "Uninstalled"},
+            {"appinstaller::InstallingPage", "ConfirmUninstallOemAjtmnj"},
+            {"InstallingUI", "UndoMerge"},
+            {"InstallingUI", "MainWindowUI"},
+            {"UnInstallCompletedUI", "Uninstalled"},
+            {"UnInstallCompletedUI", "Completed"},
+            {"UnInstallCompletedUI", "MainWindowUI"},
+            {"MainWindowUI", "MainWindowUI"},
+            {"UpperWidgeUI", "MainWindowUI"},
+            {"appinstaller::CustomTitleWidget", "Corvane"},
         };
         for (const auto &row : rows)
             QTest::addRow("%s / %s", row[0], row[1]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);

@@ -88,10 +88,14 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("barWidth");
-        QTest::newRow("0") << 0 << "Removing the program files..." << "0%" << 0;
-        QTest::newRow("37, truncated") << 37 << "Removing the shortcuts..." << "37%" << 237;
-        QTest::newRow("100") << 100 << "Uninstall complete" << "100%" << 642;
-        QTest::newRow("empty step text") << 60 << "" << "60%" << 385;
+        QTest::newRow("0") << 0 << "Removing the program files..."
+                           << "0%" << 0;
+        QTest::newRow("37, truncated") << 37 << "Removing the shortcuts..."
+                                       << "37%" << 237;
+        QTest::newRow("100") << 100 << "Uninstall complete"
+                             << "100%" << 642;
+        QTest::newRow("empty step text") << 60 << ""
+                                         << "60%" << 385;
     }
     void progressDisplay()
     {
@@ -207,7 +211,7 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("headline");
-        QTest::addColumn<QStringList>("detailParts");  // empty: no detail shown
+        QTest::addColumn<QStringList>("detailParts"); // empty: no detail shown
         QTest::addColumn<bool>("warning");
         const QString location = QStringLiteral("/opt/Corvane");
         QTest::newRow("removed") << int(InstallProcessMgr::Removed) << QStringList() << QStringLiteral("Uninstalled")
@@ -218,15 +222,16 @@ private slots:
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr"), QStringLiteral("/opt/Corvane/locked.dll")} << true;
         QTest::newRow("partly, more paths than shown")
             << int(InstallProcessMgr::PartlyRemoved)
-            << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/3"), QStringLiteral("/a/4")}
-            << QStringLiteral("SomeFilesRemainXbqPdfReTc")
-            << QStringList{QStringLiteral("/a/1<br>/a/2 …")} << true;
+            << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/3"),
+                           QStringLiteral("/a/4")}
+            << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/1<br>/a/2 …")} << true;
         QTest::newRow("partly, a path with markup")
             << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
             << true;
-        QTest::newRow("worker ended without an outcome") << -1 << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
-                                                         << QStringList{QStringLiteral("TheseFilesRemainQnWbEr")} << true;
+        QTest::newRow("worker ended without an outcome")
+            << -1 << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+            << QStringList{QStringLiteral("TheseFilesRemainQnWbEr")} << true;
         QTest::newRow("refused") << int(InstallProcessMgr::Refused) << QStringList()
                                  << QStringLiteral("NothingWasRemovedRvKtzQe")
                                  << QStringList{QStringLiteral("FolderNotConfirmedJfWmYsHa")} << true;
@@ -253,9 +258,10 @@ private slots:
             QVERIFY2(detail->text().contains(part), qPrintable(detail->text()));
         // Every line of the detail must be on the page, none cut off at its bottom.
         if (detail->isVisible()) {
-            const int needed = detail->hasHeightForWidth() ? detail->heightForWidth(detail->width())
-                                                           : detail->sizeHint().height();
-            QVERIFY2(detail->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(detail->height()).arg(needed)));
+            const int needed =
+                detail->hasHeightForWidth() ? detail->heightForWidth(detail->width()) : detail->sizeHint().height();
+            QVERIFY2(detail->height() >= needed,
+                     qPrintable(QStringLiteral("%1 < %2").arg(detail->height()).arg(needed)));
         }
         info->ensurePolished();
         const QColor success(0x02, 0xBF, 0x0F);
@@ -284,8 +290,8 @@ private slots:
             QVERIFY(finished.wait(10000));
         }
         QWidget *page = stack->currentWidget();
-        QPushButton *button = titleClose ? titleCloseOf(page)
-                                         : page->findChild<QPushButton *>(QStringLiteral("m_pCompletedBtn"));
+        QPushButton *button =
+            titleClose ? titleCloseOf(page) : page->findChild<QPushButton *>(QStringLiteral("m_pCompletedBtn"));
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!window.isVisible());

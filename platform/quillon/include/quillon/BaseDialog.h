@@ -30,34 +30,34 @@ public:
     //   showConfirm   the confirm button of the bottom row; it accepts (exec() gives 1)
     //   showCancel    the cancel button of the bottom row; it rejects (exec() gives 0)
     // Without either bottom button the row is left out.
-    BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool resizable,
-               bool showClose, bool showConfirm, bool showCancel, QWidget* parent = nullptr);
+    BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool resizable, bool showClose, bool showConfirm,
+               bool showCancel, QWidget *parent = nullptr);
 
     // The text of the dialog's title bar; its window title (what task bars show) stays the dialog's own.
-    void setTitle(const QString& title);
+    void setTitle(const QString &title);
     QString title() const;
     void SetFixedSize(int width, int height);
     // The widget becomes the centre content (reparented); a previous one is deleted.
-    void setCenterWidget(QWidget* widget);
+    void setCenterWidget(QWidget *widget);
     void setCenterMargin(int margin);
     // Null when the corresponding switch was off.
-    QPushButton* getConfirmButtom() const;
-    QPushButton* getCancelButtom() const;
-    QToolButton* getCloseButton() const;
+    QPushButton *getConfirmButtom() const;
+    QPushButton *getCancelButtom() const;
+    QToolButton *getCloseButton() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget* m_frame = nullptr;
-    QWidget* m_titleBar = nullptr;
-    QLabel* m_titleLabel = nullptr;
-    QToolButton* m_closeButton = nullptr;
-    QWidget* m_centerArea = nullptr;
-    QVBoxLayout* m_centerLayout = nullptr;
-    QWidget* m_centerWidget = nullptr;
-    QPushButton* m_confirmButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    QWidget *m_frame = nullptr;
+    QWidget *m_titleBar = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QToolButton *m_closeButton = nullptr;
+    QWidget *m_centerArea = nullptr;
+    QVBoxLayout *m_centerLayout = nullptr;
+    QWidget *m_centerWidget = nullptr;
+    QPushButton *m_confirmButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };
 
 } // namespace quillui

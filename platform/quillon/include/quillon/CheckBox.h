@@ -9,7 +9,7 @@ class CheckBox : public QCheckBox
 {
     Q_OBJECT
 public:
-    explicit CheckBox(QWidget* parent = nullptr);
+    explicit CheckBox(QWidget *parent = nullptr);
 };
 
 } // namespace quillui

@@ -18,30 +18,30 @@ public:
     GenericDS();
 
     // Replaces the tree with the file's; false (and an empty tree) when it cannot be read or parsed.
-    bool loadXML(const QString& path);
+    bool loadXML(const QString &path);
     // Writes the whole tree atomically, in the encoding the loaded file declares; false when the handle is null,
     // the file cannot be written, or the written file would not read back with every value the loaded file held
     // and those set since (the file is then left as it was).
-    bool SaveXML(const QString& path) const;
+    bool SaveXML(const QString &path) const;
 
     // A null handle: not loaded, or returned for a missing child. Every operation on it is a no-op.
     bool isNull() const;
     QString name() const;
 
-    bool hasChild(const QString& name) const;
+    bool hasChild(const QString &name) const;
     // The first child element of that name, or a null handle.
-    GenericDS GetChildByName(const QString& name) const;
+    GenericDS GetChildByName(const QString &name) const;
     // The node's text; empty for a null handle.
     QString GetValue() const;
     // Replaces the node's text content; false for a null handle.
-    bool SetValue(const QString& text);
+    bool SetValue(const QString &text);
 
 private:
     struct Loaded;
 
-    GenericDS(const QDomDocument& document, const QDomElement& element, const std::shared_ptr<Loaded>& loaded);
+    GenericDS(const QDomDocument &document, const QDomElement &element, const std::shared_ptr<Loaded> &loaded);
     QByteArray serialized() const;
-    bool keepsEveryValue(const QByteArray& content) const;
+    bool keepsEveryValue(const QByteArray &content) const;
 
     QDomDocument m_document;
     QDomElement m_element;

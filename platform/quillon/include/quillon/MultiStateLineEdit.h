@@ -13,7 +13,7 @@ public:
     enum State { Normal = 0, Warning = 1 };
     Q_ENUM(State)
 
-    explicit MultiStateLineEdit(QWidget* parent = nullptr);
+    explicit MultiStateLineEdit(QWidget *parent = nullptr);
 
     int state() const;
     // Re-polishes the widget so that selectors such as [state="1"] apply at once.

@@ -9,8 +9,8 @@ class PushButton : public QPushButton
 {
     Q_OBJECT
 public:
-    explicit PushButton(QWidget* parent = nullptr);
-    explicit PushButton(const QString& text, QWidget* parent = nullptr);
+    explicit PushButton(QWidget *parent = nullptr);
+    explicit PushButton(const QString &text, QWidget *parent = nullptr);
 };
 
 } // namespace quillui

@@ -8,9 +8,9 @@ class QWidget;
 namespace ShareTools {
 
 // Applies the style sheet to the widget again, e.g. after its object name changed. Null is ignored.
-void reloadStyle(QWidget* widget);
+void reloadStyle(QWidget *widget);
 
 // Writes one line, as it stands, to the debug output (category "quillon.debug").
-void debugMessage(const QString& line);
+void debugMessage(const QString &line);
 
 } // namespace ShareTools

@@ -9,10 +9,10 @@ namespace quillui {
 QString GetTargetPath();
 
 // The full path of a file in the program's folder; fileName is appended as given.
-QString GetTargetPathFile(const QString& fileName);
+QString GetTargetPathFile(const QString &fileName);
 
 // Makes GetTargetPath() answer another folder in this process (for embedding and for tests);
 // an empty folder returns to the program's own. Nothing outside the process can change it.
-void SetTargetPath(const QString& folder);
+void SetTargetPath(const QString &folder);
 
 } // namespace quillui

@@ -25,18 +25,18 @@ public:
     static constexpr char MaximizeButtonName[] = "titleMaximizeButton";
     static constexpr char CloseButtonName[] = "titleCloseButton";
 
-    explicit WindowTitle(QWidget* parent = nullptr);
+    explicit WindowTitle(QWidget *parent = nullptr);
 
     // The text shown in the title bar; the window's own title (what task bars show) is left to the window.
-    void setAppTitle(const QString& title);
+    void setAppTitle(const QString &title);
     QString appTitle() const;
 
     // Places the button after the custom buttons added before it and ahead of the standard buttons.
     // The title bar does not take ownership; the button is expected to be its child.
-    void addCustomButton(const QAbstractButton* button);
+    void addCustomButton(const QAbstractButton *button);
 
     // The standard button with that identifier, or null for an unknown one.
-    QToolButton* windowTitleButton(WindowTitleButton id) const;
+    QToolButton *windowTitleButton(WindowTitleButton id) const;
 
 signals:
     // The About button was clicked.
@@ -45,20 +45,20 @@ signals:
     void signalCloseApp();
 
 protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    QToolButton* makeStandardButton(const char* objectName, const QString& glyph);
+    QToolButton *makeStandardButton(const char *objectName, const QString &glyph);
     void toggleMaximized();
 
-    QHBoxLayout* m_layout = nullptr;
-    QLabel* m_iconLabel = nullptr;
-    QLabel* m_titleLabel = nullptr;
-    QToolButton* m_aboutButton = nullptr;
-    QToolButton* m_minimizeButton = nullptr;
-    QToolButton* m_maximizeButton = nullptr;
-    QToolButton* m_closeButton = nullptr;
+    QHBoxLayout *m_layout = nullptr;
+    QLabel *m_iconLabel = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QToolButton *m_aboutButton = nullptr;
+    QToolButton *m_minimizeButton = nullptr;
+    QToolButton *m_maximizeButton = nullptr;
+    QToolButton *m_closeButton = nullptr;
     int m_customCount = 0;
 };
 

@@ -33,17 +33,16 @@ class ToolApplicationHull final
 public:
     enum Language { English = 0, Chinese = 1 };
 
-    static ToolApplicationHull* instance();
+    static ToolApplicationHull *instance();
 
     // argc and argv must outlive the application, as QApplication requires. allowMultipleInstances
     // switches the single-instance refusal off.
-    void initialize(int argc, char** argv, const QString& setupFile, const QString& name,
-                    bool allowMultipleInstances);
-    void setAppName(const QString& appName);
+    void initialize(int argc, char **argv, const QString &setupFile, const QString &name, bool allowMultipleInstances);
+    void setAppName(const QString &appName);
     QString appName() const;
 
     bool startApp();
-    QApplication* application() const;
+    QApplication *application() const;
     Language language() const;
     int versionType() const;
 
@@ -52,21 +51,21 @@ public:
     void distory();
 
     // The lock file startApp() holds for the application called `name`.
-    static QString lockFilePath(const QString& name);
+    static QString lockFilePath(const QString &name);
 
     ~ToolApplicationHull();
 
 private:
     ToolApplicationHull();
-    ToolApplicationHull(const ToolApplicationHull&) = delete;
-    ToolApplicationHull& operator=(const ToolApplicationHull&) = delete;
+    ToolApplicationHull(const ToolApplicationHull &) = delete;
+    ToolApplicationHull &operator=(const ToolApplicationHull &) = delete;
 
     void readSetup();
     void installTranslations();
     static void deleteOwnedApplication();
 
     int m_argc = 0;
-    char** m_argv = nullptr;
+    char **m_argv = nullptr;
     QString m_setupFile;
     QString m_name;
     QString m_appName;

@@ -27,7 +27,7 @@ const char kManualSuffix[] = "PDF";
 constexpr int kLogoWidth = 96;
 } // namespace
 
-AboutMenuDialog::AboutMenuDialog(QWidget* parent)
+AboutMenuDialog::AboutMenuDialog(QWidget *parent)
     : quillui::Widget(parent)
     , ui(new Ui::AboutMenuDialog)
 {
@@ -68,12 +68,12 @@ void AboutMenuDialog::init()
     ui->checkUpdateBtn->hide();
 }
 
-void AboutMenuDialog::setName(const QString& name)
+void AboutMenuDialog::setName(const QString &name)
 {
     ui->nameLabel->setText(name);
 }
 
-void AboutMenuDialog::setVersion(const QString& version)
+void AboutMenuDialog::setVersion(const QString &version)
 {
     ui->versionLabel->setText(version);
 }
@@ -103,7 +103,7 @@ QString AboutMenuDialog::userManualRelativePath(int language, int versionType)
 
 bool AboutMenuDialog::onUserManual()
 {
-    const quill::ToolApplicationHull* hull = quill::ToolApplicationHull::instance();
+    const quill::ToolApplicationHull *hull = quill::ToolApplicationHull::instance();
     return openUserManual(hull->language(), hull->versionType());
 }
 
@@ -141,7 +141,7 @@ bool AboutMenuDialog::onOpenSourceSoftwareLicenses()
     return true;
 }
 
-bool AboutMenuDialog::eventFilter(QObject* watched, QEvent* event)
+bool AboutMenuDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // A popup: it goes away as soon as another window becomes active, and is only hidden.
     if (event->type() == QEvent::WindowDeactivate)

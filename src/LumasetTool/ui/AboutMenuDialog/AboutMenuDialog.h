@@ -12,11 +12,11 @@ class AboutMenuDialog final : public quillui::Widget
     Q_OBJECT
 
 public:
-    explicit AboutMenuDialog(QWidget* parent = nullptr);
+    explicit AboutMenuDialog(QWidget *parent = nullptr);
     ~AboutMenuDialog() override;
 
-    void setName(const QString& name);
-    void setVersion(const QString& version);
+    void setName(const QString &name);
+    void setVersion(const QString &version);
     QString version() const;
 
     // The manual's path below the program's folder for the hull's language and version type.
@@ -37,11 +37,11 @@ private slots:
     bool onOpenSourceSoftwareLicenses();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void init();
     QString programFolder() const;
 
-    Ui::AboutMenuDialog* ui;
+    Ui::AboutMenuDialog *ui;
 };

@@ -10,9 +10,9 @@
 #define LUMASET_TOOL_SOURCE_FILE "..\\..\\..\\src\\LumasetTool\\ui\\LumasetTool\\LumasetTool"
 
 // Use on the statement that connects, so __LINE__ is the connect's own line.
-#define LUMASET_CHECK_CONNECT(connection, routine)                                                            \
-    do {                                                                                                      \
-        if (!(connection))                                                                                    \
-            ShareTools::debugMessage(QStringLiteral("connect failure! " LUMASET_TOOL_SOURCE_FILE ":")        \
-                                     + QString::number(__LINE__) + QStringLiteral(" in " routine));            \
+#define LUMASET_CHECK_CONNECT(connection, routine)                                                                     \
+    do {                                                                                                               \
+        if (!(connection))                                                                                             \
+            ShareTools::debugMessage(QStringLiteral("connect failure! " LUMASET_TOOL_SOURCE_FILE ":")                  \
+                                     + QString::number(__LINE__) + QStringLiteral(" in " routine));                    \
     } while (false)

@@ -31,14 +31,15 @@ const int AboutPopupRightOffset = 378;
 const int AboutPopupTopOffset = 23;
 
 // The close button and the system's close (Alt+F4, the task bar) ask the same question.
-bool userConfirmsExit(QWidget* parent)
+bool userConfirmsExit(QWidget *parent)
 {
     return TipDialogWithButtom::showTipDialog(QLatin1String(ExitIconResource),
-                                              LumasetTool::tr("Exit the Lumaset software?"), parent) == 1;
+                                              LumasetTool::tr("Exit the Lumaset software?"), parent)
+           == 1;
 }
 } // namespace
 
-LumasetTool::LumasetTool(QWidget* parent)
+LumasetTool::LumasetTool(QWidget *parent)
     : quillui::ToolMainWindow(parent, Qt::WindowFlags())
     , ui(new Ui::LumasetTool)
 {
@@ -57,12 +58,12 @@ LumasetTool::~LumasetTool()
     delete ui;
 }
 
-quillui::PushButton* LumasetTool::fixUpdateButton() const
+quillui::PushButton *LumasetTool::fixUpdateButton() const
 {
     return m_fixUpdateBtn;
 }
 
-quillui::PushButton* LumasetTool::upgradeTimeButton() const
+quillui::PushButton *LumasetTool::upgradeTimeButton() const
 {
     return m_UpgradeTimeSettingBtn;
 }
@@ -74,7 +75,7 @@ bool LumasetTool::isBlinking() const
 
 void LumasetTool::initUi()
 {
-    quillui::WindowTitle* t = winTitle();
+    quillui::WindowTitle *t = winTitle();
     t->setAppTitle(tr("Corvane"));
     setWindowIcon(QIcon(QPixmap(QLatin1String(LogoResource))));
     t->setFixedHeight(TitleBarHeight);
@@ -103,7 +104,8 @@ void LumasetTool::initUi()
     t->windowTitleButton(quillui::About)->setToolTip(tr("About"));
     t->windowTitleButton(quillui::Close)->setToolTip(tr("Close"));
 
-    LUMASET_CHECK_CONNECT(connect(t, SIGNAL(signalSystemMenu()), this, SLOT(onShowAboutDialog())), "LumasetTool::initUi");
+    LUMASET_CHECK_CONNECT(connect(t, SIGNAL(signalSystemMenu()), this, SLOT(onShowAboutDialog())),
+                          "LumasetTool::initUi");
     LUMASET_CHECK_CONNECT(connect(t, SIGNAL(signalCloseApp()), this, SLOT(onClose())), "LumasetTool::initUi");
 
     setScrollBarWidgetHorizontalPolicy(Qt::ScrollBarAlwaysOff);
@@ -118,14 +120,21 @@ void LumasetTool::initUi()
 
 void LumasetTool::initConnect()
 {
-    PluginManager* manager = PluginManager::instance();
+    PluginManager *manager = PluginManager::instance();
     if (m_fixUpdateBtn)
-        LUMASET_CHECK_CONNECT(connect(m_fixUpdateBtn, SIGNAL(clicked()), this, SLOT(onFixUpgradeClicked())), "LumasetTool::initConnect");
-    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStartAlarmTip()), this, SLOT(onStartAlarmTip())), "LumasetTool::initConnect");
-    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStopAlarmTip()), this, SLOT(onStopAlarmTip())), "LumasetTool::initConnect");
-    LUMASET_CHECK_CONNECT(connect(m_aboutDialog, SIGNAL(signalCheckUpdate()), this, SIGNAL(signalCheckUpdate())), "LumasetTool::initConnect");
-    LUMASET_CHECK_CONNECT(connect(m_UpgradeTimeSettingBtn, SIGNAL(clicked()), this, SLOT(onUpgradeTimeBtnClicked())), "LumasetTool::initConnect");
-    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalShowInquiryIfDialog()), this, SIGNAL(signalShowInquiryIfDialog())), "LumasetTool::initConnect");
+        LUMASET_CHECK_CONNECT(connect(m_fixUpdateBtn, SIGNAL(clicked()), this, SLOT(onFixUpgradeClicked())),
+                              "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStartAlarmTip()), this, SLOT(onStartAlarmTip())),
+                          "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(manager, SIGNAL(signalStopAlarmTip()), this, SLOT(onStopAlarmTip())),
+                          "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(m_aboutDialog, SIGNAL(signalCheckUpdate()), this, SIGNAL(signalCheckUpdate())),
+                          "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(connect(m_UpgradeTimeSettingBtn, SIGNAL(clicked()), this, SLOT(onUpgradeTimeBtnClicked())),
+                          "LumasetTool::initConnect");
+    LUMASET_CHECK_CONNECT(
+        connect(manager, SIGNAL(signalShowInquiryIfDialog()), this, SIGNAL(signalShowInquiryIfDialog())),
+        "LumasetTool::initConnect");
 }
 
 void LumasetTool::onFixUpgradeClicked()
@@ -178,7 +187,7 @@ void LumasetTool::onClose()
     close();
 }
 
-void LumasetTool::closeEvent(QCloseEvent* event)
+void LumasetTool::closeEvent(QCloseEvent *event)
 {
     if (m_exitConfirmed)
         return;
@@ -188,14 +197,14 @@ void LumasetTool::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void LumasetTool::keyPressEvent(QKeyEvent* event)
+void LumasetTool::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && m_aboutDialog)
         m_aboutDialog->onUserManual();
     // Every key ends here: the base window gets none.
 }
 
-void LumasetTool::timerEvent(QTimerEvent* event)
+void LumasetTool::timerEvent(QTimerEvent *event)
 {
     const bool active = m_fixUpdateBtn->objectName() == QLatin1String(FixUpdateButtonActiveName);
     m_fixUpdateBtn->setObjectName(QLatin1String(active ? FixUpdateButtonName : FixUpdateButtonActiveName));

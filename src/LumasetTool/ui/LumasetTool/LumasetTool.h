@@ -20,12 +20,12 @@ public:
     static constexpr char UpgradeTimeButtonName[] = "m_UpgradeTimeSettingBtn";
     static const int BlinkIntervalMs = 350;
 
-    explicit LumasetTool(QWidget* parent = nullptr);
+    explicit LumasetTool(QWidget *parent = nullptr);
     ~LumasetTool() override;
 
     // Exposed for callers that watch the blink (the title-bar buttons are children of the title bar).
-    quillui::PushButton* fixUpdateButton() const;
-    quillui::PushButton* upgradeTimeButton() const;
+    quillui::PushButton *fixUpdateButton() const;
+    quillui::PushButton *upgradeTimeButton() const;
     bool isBlinking() const;
 
     // The about popup's version text; the upgrade wiring derives the version number from it.
@@ -44,18 +44,18 @@ private slots:
     void onClose();
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void initUi();
     void initConnect();
 
-    Ui::LumasetTool* ui = nullptr;
-    quillui::PushButton* m_fixUpdateBtn = nullptr;
+    Ui::LumasetTool *ui = nullptr;
+    quillui::PushButton *m_fixUpdateBtn = nullptr;
     int m_alarmTimerId = -1;
-    quillui::PushButton* m_UpgradeTimeSettingBtn = nullptr;
-    AboutMenuDialog* m_aboutDialog = nullptr;
+    quillui::PushButton *m_UpgradeTimeSettingBtn = nullptr;
+    AboutMenuDialog *m_aboutDialog = nullptr;
     bool m_exitConfirmed = false; // set once the user said OK to the close button's question
 };

@@ -11,9 +11,9 @@ Q_LOGGING_CATEGORY(lcTipDialog, "corvane.tipdialog", QtWarningMsg)
 namespace {
 constexpr int kDialogWidth = 320;
 constexpr int kDialogHeight = 168;
-}
+} // namespace
 
-TipDialogWithButtom::TipDialogWithButtom(QWidget* parent)
+TipDialogWithButtom::TipDialogWithButtom(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::TipDialogWithButtom)
 {
@@ -30,7 +30,7 @@ TipDialogWithButtom::~TipDialogWithButtom()
     delete ui;
 }
 
-void TipDialogWithButtom::setIconPath(const QString& path)
+void TipDialogWithButtom::setIconPath(const QString &path)
 {
     const QPixmap pixmap(path);
     // The icons come from resources another component registers; without them the label stays empty.
@@ -39,7 +39,7 @@ void TipDialogWithButtom::setIconPath(const QString& path)
     ui->iconLabel->setPixmap(pixmap);
 }
 
-void TipDialogWithButtom::setTipText(const QString& text)
+void TipDialogWithButtom::setTipText(const QString &text)
 {
     ui->textLabel->setText(text);
 }
@@ -50,7 +50,7 @@ void TipDialogWithButtom::setCancelBtnVisible(bool visible)
         ui->cancelBtn->hide();
 }
 
-int TipDialogWithButtom::showTipDialog(const QString& iconPath, const QString& text, QWidget* parent)
+int TipDialogWithButtom::showTipDialog(const QString &iconPath, const QString &text, QWidget *parent)
 {
     TipDialogWithButtom dialog(parent);
     dialog.setIconPath(iconPath);
@@ -58,7 +58,7 @@ int TipDialogWithButtom::showTipDialog(const QString& iconPath, const QString& t
     return dialog.exec();
 }
 
-int TipDialogWithButtom::showTipDialogOkOnly(const QString& iconPath, const QString& text, QWidget* parent)
+int TipDialogWithButtom::showTipDialogOkOnly(const QString &iconPath, const QString &text, QWidget *parent)
 {
     TipDialogWithButtom dialog(parent);
     dialog.setIconPath(iconPath);

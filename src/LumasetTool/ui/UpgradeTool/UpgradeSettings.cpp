@@ -6,7 +6,7 @@ namespace {
 const QString kValue = QStringLiteral("Value");
 }
 
-QString UpgradeSettings::serverAddress(const quillui::GenericDS& root, int language)
+QString UpgradeSettings::serverAddress(const quillui::GenericDS &root, int language)
 {
     QString entry;
     if (language == 0)
@@ -18,7 +18,7 @@ QString UpgradeSettings::serverAddress(const quillui::GenericDS& root, int langu
     return root.GetChildByName(entry).GetChildByName(kValue).GetValue();
 }
 
-bool UpgradeSettings::noPrompt(const quillui::GenericDS& root)
+bool UpgradeSettings::noPrompt(const quillui::GenericDS &root)
 {
     const QString entry = QStringLiteral("Prompt");
     if (!root.hasChild(entry))

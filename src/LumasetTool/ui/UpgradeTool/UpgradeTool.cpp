@@ -11,8 +11,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-const char* const UpgradeTool::SettingsFileName = "Upgrade.xml";
-const char* const UpgradeTool::IconResource = ":/LumasetFunc/Public/Image/Public/warn.png";
+const char *const UpgradeTool::SettingsFileName = "Upgrade.xml";
+const char *const UpgradeTool::IconResource = ":/LumasetFunc/Public/Image/Public/warn.png";
 
 namespace {
 constexpr int kWidth = 420;
@@ -24,7 +24,7 @@ QString settingsPath()
 }
 } // namespace
 
-UpgradeTool::UpgradeTool(upgrade::tagAppProperty appProperty, QWidget* parent)
+UpgradeTool::UpgradeTool(upgrade::tagAppProperty appProperty, QWidget *parent)
     : quillui::BaseDialog(false, false, false, false, true, true, true, parent)
     , ui(new Ui::UpgradeToolClass)
     , m_appProperty(std::move(appProperty))
@@ -99,7 +99,7 @@ void UpgradeTool::onCheckBoxStateChange(int state)
         setPromptEnabled(false);
 }
 
-void UpgradeTool::setNewVersion(const QString& version)
+void UpgradeTool::setNewVersion(const QString &version)
 {
     m_newVersion = QStringLiteral("V") + version;
     ui->versionLabel->setText(m_newVersion);
@@ -110,7 +110,8 @@ void UpgradeTool::setPromptEnabled(bool enable)
     const QString path = settingsPath();
     quillui::GenericDS settings;
     settings.loadXML(path);
-    quillui::GenericDS value = settings.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value"));
+    quillui::GenericDS value =
+        settings.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value"));
     // A failed save is not reported: the choice then holds for this run only.
     m_noPrompt = !enable;
     value.SetValue(enable ? QStringLiteral("1") : QStringLiteral("0"));

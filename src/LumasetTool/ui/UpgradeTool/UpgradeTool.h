@@ -17,10 +17,10 @@ class UpgradeTool final : public quillui::BaseDialog
     Q_OBJECT
 
 public:
-    static const char* const SettingsFileName; // "Upgrade.xml"
-    static const char* const IconResource;
+    static const char *const SettingsFileName; // "Upgrade.xml"
+    static const char *const IconResource;
 
-    UpgradeTool(upgrade::tagAppProperty appProperty, QWidget* parent);
+    UpgradeTool(upgrade::tagAppProperty appProperty, QWidget *parent);
     ~UpgradeTool() override;
 
     // One check; signalUpdateCheckOver is emitted before this returns.
@@ -41,10 +41,10 @@ private slots:
 private:
     void init();
     void initConnect();
-    void setNewVersion(const QString& version);
+    void setNewVersion(const QString &version);
     void setPromptEnabled(bool enable);
 
-    Ui::UpgradeToolClass* ui;
+    Ui::UpgradeToolClass *ui;
     std::shared_ptr<upgrade::Upgrade> m_upgrade;
     upgrade::tagAppProperty m_appProperty;
     bool m_noPrompt = false;

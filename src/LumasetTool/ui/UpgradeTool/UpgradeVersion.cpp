@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-std::string UpgradeVersion::fromVersionText(const QString& versionText)
+std::string UpgradeVersion::fromVersionText(const QString &versionText)
 {
     QString text = versionText;
     text.remove(QLatin1Char(' '));

@@ -11,10 +11,9 @@ constexpr int kBubbleUp = 60;
 
 UpgradeWiring::UpgradeWiring(Hooks hooks)
     : m_hooks(std::move(hooks))
-{
-}
+{ }
 
-QPoint UpgradeWiring::bubblePosition(const QRect& geometry)
+QPoint UpgradeWiring::bubblePosition(const QRect &geometry)
 {
     return QPoint(geometry.x() + geometry.width() / 2 - kBubbleLeft, geometry.y() + geometry.height() / 2 - kBubbleUp);
 }

@@ -16,17 +16,17 @@ public:
         std::function<bool()> noPrompt;
         std::function<QString()> newVersion;
         std::function<int()> versionType;
-        std::function<void()> checkForUpdate;   // emits the outcome (onUpdateCheckOver) before it returns
-        std::function<int()> execDialog;        // the "New version found" dialog; 1 means "Upgrade"
+        std::function<void()> checkForUpdate; // emits the outcome (onUpdateCheckOver) before it returns
+        std::function<int()> execDialog; // the "New version found" dialog; 1 means "Upgrade"
         std::function<void()> upgrade;
-        std::function<QRect()> windowGeometry;  // the main window's position and size
-        std::function<void(const QPoint&, const QString&)> showBubble;
+        std::function<QRect()> windowGeometry; // the main window's position and size
+        std::function<void(const QPoint &, const QString &)> showBubble;
     };
 
     explicit UpgradeWiring(Hooks hooks);
 
     // Where the "latest version" bubble goes for a window at `geometry`: 155 left and 60 above its centre.
-    static QPoint bubblePosition(const QRect& geometry);
+    static QPoint bubblePosition(const QRect &geometry);
 
     // The outcome of a check.
     void onUpdateCheckOver(bool isNeedUpdate);
