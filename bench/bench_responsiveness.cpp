@@ -11,9 +11,9 @@
 #include "InstallProcessMgr.h"
 #include "InstallingPage.h"
 #include "MainWindow.h"
-#include "OrvixResource.h"
+#include <orvix/OrvixResource.h>
 #include "RegistryHelper.h"
-#include "RegistryKey.h"
+#include <win32/RegistryKey.h>
 #include "SafeRemoval.h"
 
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the update server's manifest: refused with a reason, or accepted only when complete.
 #include "FuzzExpect.h"
 
-#include "UpdateManifest.h"
+#include <upgrade/UpdateManifest.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "FuzzExpect.h"
 
 #include "UpgradeVersion.h"
-#include "VersionNumber.h"
+#include <upgrade/VersionNumber.h>
 
 namespace {
 int sign(int value)

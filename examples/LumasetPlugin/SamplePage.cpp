@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const char PageStyleSheet[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetFun.qss";
+constexpr char kPageStyleSheet[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetFun.qss";
 // Benchmarks measure start-up to the first shown window with this.
-const char QuitAfterShowVariable[] = "CORVANE_SAMPLE_QUIT_AFTER_SHOW";
+constexpr char kQuitAfterShowVariable[] = "CORVANE_SAMPLE_QUIT_AFTER_SHOW";
 } // namespace
 
 SamplePage::SamplePage(LumasetPlugin *plugin, QWidget *parent)
@@ -26,7 +26,7 @@ SamplePage::SamplePage(LumasetPlugin *plugin, QWidget *parent)
 {
     setObjectName(QStringLiteral("SamplePage"));
     setAttribute(Qt::WA_StyledBackground);
-    QFile styleSheet{QLatin1String(PageStyleSheet)};
+    QFile styleSheet{QLatin1String(kPageStyleSheet)};
     if (styleSheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
 
@@ -104,7 +104,7 @@ void SamplePage::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (qEnvironmentVariableIntValue(QuitAfterShowVariable) == 1)
+    if (qEnvironmentVariableIntValue(kQuitAfterShowVariable) == 1)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
@@ -115,6 +115,6 @@ void SamplePage::paintEvent(QPaintEvent *event)
         return;
     m_paintedOnce = true;
     // 2: the first frame is on the screen, the moment a user sees the program.
-    if (qEnvironmentVariableIntValue(QuitAfterShowVariable) == 2)
+    if (qEnvironmentVariableIntValue(kQuitAfterShowVariable) == 2)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

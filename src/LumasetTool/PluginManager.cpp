@@ -9,11 +9,11 @@
 
 namespace {
 #if defined(Q_OS_WIN)
-const char PluginSuffix[] = ".dll";
+constexpr char kPluginSuffix[] = ".dll";
 #elif defined(Q_OS_MACOS)
-const char PluginSuffix[] = ".dylib";
+constexpr char kPluginSuffix[] = ".dylib";
 #else
-const char PluginSuffix[] = ".so";
+constexpr char kPluginSuffix[] = ".so";
 #endif
 } // namespace
 
@@ -25,7 +25,7 @@ PluginManager::~PluginManager() = default;
 QString PluginManager::pluginFilePath()
 {
     return QDir::cleanPath(quillui::GetTargetPath() + QLatin1String("LumasetToolPlugins/LumasetPlugin")
-                           + QLatin1String(PluginSuffix));
+                           + QLatin1String(kPluginSuffix));
 }
 
 bool PluginManager::loadPlugin()

@@ -11,9 +11,9 @@
 #include <QtTest>
 
 namespace {
-const int kThreads = 8;
-const int kCallsPerCallback = 10000;
-const int kPerCallback = kThreads * kCallsPerCallback;
+constexpr int kThreads = 8;
+constexpr int kCallsPerCallback = 10000;
+constexpr int kPerCallback = kThreads * kCallsPerCallback;
 
 // Warnings Qt writes while the storm runs: a window slot run on a plug-in thread shows up as one ("Timers cannot be
 // started from another thread", "QObject::killTimer: ...").

@@ -2,7 +2,7 @@
 // Windows build (real headers) and the emulation (our declarations) so that the runner can compare them.
 #pragma once
 
-#include "Win32Api.h"
+#include <win32/Win32Api.h>
 
 #include <cstddef>
 #include <cstdio>

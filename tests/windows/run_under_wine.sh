@@ -17,10 +17,10 @@ command -v wine >/dev/null || skip "wine is not installed (Debian package wine)"
 
 rm -rf "$work" && mkdir -p "$work" || fail "no work folder $work"
 flags=(-std=c++17 -static -O1 -Wall -Wextra -Werror)
-"$cxx" "${flags[@]}" -I"$here" -I"$repo/platform/win32" -I"$repo/uninstaller/engine" \
+"$cxx" "${flags[@]}" -I"$here" -I"$repo/platform/win32/include" -I"$repo/uninstaller/engine" \
     "$here/walk_check.cpp" "$repo/uninstaller/engine/ProcessWalk.cpp" -o "$work/walk_check.exe" \
     || fail "the process walk does not build with mingw-w64"
-"$cxx" "${flags[@]}" -I"$repo/platform/win32" -I"$repo/uninstaller/engine" "$here/tree_walk_check.cpp" \
+"$cxx" "${flags[@]}" -I"$repo/platform/win32/include" -I"$repo/uninstaller/engine" "$here/tree_walk_check.cpp" \
     "$repo/uninstaller/engine/TreeWalker.cpp" "$repo/uninstaller/engine/WindowsTreeBackEnd.cpp" -lntdll \
     -o "$work/tree_walk_check.exe" || fail "the removal walk does not build with mingw-w64"
 "$windres" -I"$repo/src/LumasetTool" "$repo/src/LumasetTool/Corvane.rc" -O coff -o "$work/Corvane.res.o" \
@@ -34,7 +34,7 @@ flags=(-std=c++17 -static -O1 -Wall -Wextra -Werror)
 "$cxx" "${flags[@]}" "$here/resource_check.cpp" "$work/uninstaller_icon.res.o" "$work/uninstaller_manifest.res.o" \
     -lversion -o "$work/uninstaller_resources.exe" || fail "the uninstaller's resources do not link"
 # The emulation's layout, to compare with the real one.
-g++ -std=c++17 -Wall -Wextra -Werror -I"$here" -I"$repo/platform/win32" "$here/layout_probe.cpp" -o "$work/layout_probe" \
+g++ -std=c++17 -Wall -Wextra -Werror -I"$here" -I"$repo/platform/win32/include" "$here/layout_probe.cpp" -o "$work/layout_probe" \
     || fail "the layout probe does not build"
 
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

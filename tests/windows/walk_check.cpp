@@ -4,7 +4,7 @@
 #include "CheckLine.h"
 #include "LayoutLine.h"
 #include "ProcessWalk.h"
-#include "Win32Api.h"
+#include <win32/Win32Api.h>
 
 #include <cstddef>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 
 namespace {
-const char kDefaultSoftwareName[] = "Lumaset";
-const char kDefaultInstallFolder[] = "C:\\Program Files\\";
+constexpr char kDefaultSoftwareName[] = "Lumaset";
+constexpr char kDefaultInstallFolder[] = "C:\\Program Files\\";
 
 std::string utf8(const QString &text)
 {

@@ -1,7 +1,7 @@
 #include "InstallFolderGuard.h"
 
 #include "AppConfig.h"
-#include "EngineLogging.h"
+#include "EngineLog.h"
 #include "SafeRemoval.h"
 
 #include <QDir>

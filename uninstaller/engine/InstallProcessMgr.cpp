@@ -1,7 +1,7 @@
 #include "InstallProcessMgr.h"
 
 #include "AppConfig.h"
-#include "EngineLogging.h"
+#include "EngineLog.h"
 #include "InstallFolderGuard.h"
 #include "RegistryHelper.h"
 #include "SafeRemoval.h"

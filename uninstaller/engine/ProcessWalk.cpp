@@ -1,6 +1,6 @@
 #include "ProcessWalk.h"
 
-#include "Win32Api.h"
+#include <win32/Win32Api.h>
 
 #include <cstring>
 

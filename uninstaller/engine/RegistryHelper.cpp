@@ -2,20 +2,20 @@
 
 #include "AppConfig.h"
 #include "CSingleton.h"
-#include "EngineLogging.h"
+#include "EngineLog.h"
 
-#include "RegistryKey.h"
-#include "Win32Api.h"
+#include <win32/RegistryKey.h>
+#include <win32/Win32Api.h>
 
 #include <QString>
 
 #include <memory>
 
 namespace {
-const char kHive[] = "HKEY_LOCAL_MACHINE\\";
-const char kRoot64[] = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kRoot32[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const char kInstallLocation[] = "InstallLocation";
+constexpr char kHive[] = "HKEY_LOCAL_MACHINE\\";
+constexpr char kRoot64[] = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kRoot32[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kInstallLocation[] = "InstallLocation";
 
 // Every operation opens its own key and lets it go before returning; null for a name that is no key.
 std::shared_ptr<RegistryKey> openKey(const std::string &name)

@@ -1,9 +1,9 @@
 #include "SafeRemoval.h"
 
-#include "EngineLogging.h"
+#include "EngineLog.h"
 #include "TreeBackEnd.h"
 
-#include "RegistryKey.h"
+#include <win32/RegistryKey.h>
 
 #include <QDir>
 #include <QFile>

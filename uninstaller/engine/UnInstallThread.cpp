@@ -1,7 +1,7 @@
 #include "UnInstallThread.h"
 
 #include "CSingleton.h"
-#include "EngineLogging.h"
+#include "EngineLog.h"
 #include "InstallProcessMgr.h"
 
 #include <atomic>

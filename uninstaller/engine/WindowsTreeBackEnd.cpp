@@ -2,7 +2,7 @@
 
 #ifdef _WIN32
 
-#include "Win32Api.h"
+#include <win32/Win32Api.h>
 
 #include <winioctl.h>
 #include <winternl.h>

@@ -1,6 +1,6 @@
 #include "XmlNode.h"
 
-#include "XmlGuard.h"
+#include <xmlguard/XmlGuard.h>
 
 #include <QDomCharacterData>
 #include <QDomNodeList>

@@ -1,7 +1,7 @@
 #include "Application.h"
 
-#include "OrvixResource.h"
-#include "UiLogging.h"
+#include <orvix/OrvixResource.h>
+#include "UiLog.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "CustomTitleWidget.h"
 
-#include "UiLogging.h"
+#include "UiLog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // The title bar of the uninstaller's pages: product name and a close button; dragging it moves the window.
 
-#include "CFancyTitle.h"
+#include <orvix/CFancyTitle.h>
 
 class QHBoxLayout;
 class QLabel;

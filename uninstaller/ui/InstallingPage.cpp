@@ -2,9 +2,9 @@
 
 #include "ui_InstallingPage.h"
 
-#include "CModalTipDialog.h"
+#include <orvix/CModalTipDialog.h>
 #include "InstallProcessMgr.h"
-#include "UiLogging.h"
+#include "UiLog.h"
 #include "UnInstallThread.h"
 
 namespace appinstaller {

@@ -2,10 +2,10 @@
 
 #include "ui_MainWindow.h"
 
-#include "CFile.h"
+#include <orvix/CFile.h>
 #include "InstallProcessMgr.h"
 #include "InstallingPage.h"
-#include "UiLogging.h"
+#include "UiLog.h"
 #include "UnInstallCompletedPage.h"
 
 #include <QCloseEvent>

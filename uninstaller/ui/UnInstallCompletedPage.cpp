@@ -3,7 +3,7 @@
 #include "ui_UnInstallCompletedPage.h"
 
 #include "InstallProcessMgr.h"
-#include "UiLogging.h"
+#include "UiLog.h"
 
 #include <QDir>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include "ui_UpperWidget.h"
 
-#include "UiLogging.h"
+#include "UiLog.h"
 
 namespace appinstaller {
 

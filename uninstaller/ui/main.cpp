@@ -2,10 +2,10 @@
 
 #include "AppConfig.h"
 #include "Application.h"
-#include "CModalTipDialog.h"
+#include <orvix/CModalTipDialog.h>
 #include "CSingleton.h"
 #include "MainWindow.h"
-#include "OrvixResource.h"
+#include <orvix/OrvixResource.h>
 #include "ProcessProbe.h"
 #include "RegistryHelper.h"
 

@@ -13,14 +13,14 @@
 namespace quillui {
 
 namespace {
-const int TitleHeight = 32;
-const int TitleButtonSize = 24;
+constexpr int kTitleHeight = 32;
+constexpr int kTitleButtonSize = 24;
 
 QToolButton *addTitleButton(QWidget *bar, QHBoxLayout *layout, const char *name, const QString &glyph)
 {
     auto *button = new QToolButton(bar);
     button->setObjectName(QLatin1String(name));
-    button->setFixedSize(TitleButtonSize, TitleButtonSize);
+    button->setFixedSize(kTitleButtonSize, kTitleButtonSize);
     button->setText(glyph);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -45,7 +45,7 @@ BaseDialog::BaseDialog(bool showIcon, bool showMinimize, bool showMaximize, bool
     m_titleBar = new QWidget(m_frame);
     m_titleBar->setObjectName(QLatin1String(TitleBarName));
     m_titleBar->setAttribute(Qt::WA_StyledBackground);
-    m_titleBar->setFixedHeight(TitleHeight);
+    m_titleBar->setFixedHeight(kTitleHeight);
     auto *titleLayout = new QHBoxLayout(m_titleBar);
     titleLayout->setContentsMargins(10, 0, 4, 0);
     titleLayout->setSpacing(2);

@@ -1,7 +1,7 @@
 #include "quillon/GenericDS.h"
 
 #include "QuillonLog.h"
-#include "XmlGuard.h"
+#include <xmlguard/XmlGuard.h>
 #include "XmlValueTree.h"
 
 #include <QDir>

@@ -12,9 +12,9 @@
 namespace quillui {
 
 namespace {
-const int PictureSize = 22;
-const int BubbleWidth = 310;
-const int BubbleRadius = 6;
+constexpr int kPictureSize = 22;
+constexpr int kBubbleWidth = 310;
+constexpr int kBubbleRadius = 6;
 
 QColor pictureColor(WarningDialog::PictureType type)
 {
@@ -44,14 +44,14 @@ WarningDialog::WarningDialog(PictureType type, const QString &text, QWidget *par
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(PictureSize + 24, 12, 14, 12);
+    layout->setContentsMargins(kPictureSize + 24, 12, 14, 12);
     m_textLabel = new QLabel(text, this);
     m_textLabel->setObjectName(QStringLiteral("warningText"));
     m_textLabel->setWordWrap(true);
     m_textLabel->setStyleSheet(QStringLiteral("color: #303030;"));
     layout->addWidget(m_textLabel);
-    setFixedWidth(BubbleWidth);
-    setMinimumHeight(PictureSize + 24);
+    setFixedWidth(kBubbleWidth);
+    setMinimumHeight(kPictureSize + 24);
 
     if (m_lineEdit)
         m_lineEdit->setState(MultiStateLineEdit::Warning);
@@ -100,13 +100,13 @@ void WarningDialog::paintEvent(QPaintEvent *)
     const QColor color = pictureColor(m_type);
 
     QPainterPath bubble;
-    bubble.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), BubbleRadius, BubbleRadius);
+    bubble.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBubbleRadius, kBubbleRadius);
     painter.fillPath(bubble, QColor(0xff, 0xff, 0xff, 0xf5));
     painter.setPen(QPen(color, 1));
     painter.drawPath(bubble);
 
     // The picture: a filled disc with a mark that tells the type apart even without colour.
-    const QRectF disc(12, (height() - PictureSize) / 2.0, PictureSize, PictureSize);
+    const QRectF disc(12, (height() - kPictureSize) / 2.0, kPictureSize, kPictureSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(disc);
@@ -114,7 +114,7 @@ void WarningDialog::paintEvent(QPaintEvent *)
     painter.setPen(mark);
     painter.setBrush(Qt::NoBrush);
     const QPointF c = disc.center();
-    const qreal u = PictureSize / 22.0;
+    const qreal u = kPictureSize / 22.0;
     switch (m_type) {
     case Success:
         painter.drawPolyline(

@@ -11,8 +11,8 @@
 namespace quillui {
 
 namespace {
-const int StandardButtonSize = 26;
-const int IconSize = 20;
+constexpr int kStandardButtonSize = 26;
+constexpr int kIconSize = 20;
 } // namespace
 
 WindowTitle::WindowTitle(QWidget *parent)
@@ -28,7 +28,7 @@ WindowTitle::WindowTitle(QWidget *parent)
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setObjectName(QStringLiteral("titleIcon"));
-    m_iconLabel->setFixedSize(IconSize, IconSize);
+    m_iconLabel->setFixedSize(kIconSize, kIconSize);
     m_layout->addWidget(m_iconLabel);
 
     m_titleLabel = new QLabel(this);
@@ -54,7 +54,7 @@ QToolButton *WindowTitle::makeStandardButton(const char *objectName, const QStri
 {
     auto *button = new QToolButton(this);
     button->setObjectName(QLatin1String(objectName));
-    button->setFixedSize(StandardButtonSize, StandardButtonSize);
+    button->setFixedSize(kStandardButtonSize, kStandardButtonSize);
     button->setText(glyph);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -119,7 +119,7 @@ bool WindowTitle::event(QEvent *event)
     // The window forwards its icon changes here, so the title bar shows the current window icon.
     if (event->type() == QEvent::WindowIconChange) {
         const QIcon icon = window()->windowIcon();
-        m_iconLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(IconSize, IconSize));
+        m_iconLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kIconSize, kIconSize));
     }
     return QWidget::event(event);
 }

@@ -1,19 +1,17 @@
 #include "thessel/ToolApplicationHull.h"
+#include "ThesselLog.h"
 
-#include "XmlGuard.h"
+#include <xmlguard/XmlGuard.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTranslator>
 
 #include <cstdlib>
-
-Q_LOGGING_CATEGORY(lcHull, "thessel.hull", QtWarningMsg)
 
 namespace quill {
 

@@ -1,6 +1,6 @@
 #include "HttpFetch.h"
 
-#include "UrlRules.h"
+#include "upgrade/UrlRules.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 // The loadable module of the update layer: HTTP fetches and the Ed25519 check, on Qt Network and OpenSSL.
 #pragma once
 
-#include "NetworkModule.h"
+#include "upgrade/NetworkModule.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "CFancyTitle.h"
+#include <orvix/CFancyTitle.h>
 
 #include <QApplication>
 #include <QMouseEvent>

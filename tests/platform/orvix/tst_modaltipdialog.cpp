@@ -1,4 +1,4 @@
-#include "CModalTipDialog.h"
+#include <orvix/CModalTipDialog.h>
 
 #include <QApplication>
 #include <QLabel>

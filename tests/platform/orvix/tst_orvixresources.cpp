@@ -1,5 +1,5 @@
-#include "CFile.h"
-#include "OrvixResource.h"
+#include <orvix/CFile.h>
+#include <orvix/OrvixResource.h>
 
 #include <QCoreApplication>
 #include <QDir>

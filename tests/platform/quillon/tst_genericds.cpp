@@ -8,14 +8,14 @@
 #include <QtTest>
 
 namespace {
-const char Settings[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<Upgrade>\n"
-                        "    <!-- kept as it is -->\n"
-                        "    <ServerAddressEn><Value>https://en.example.com/check</Value></ServerAddressEn>\n"
-                        "    <ServerAddressZh><Value>https://zh.example.com/check</Value></ServerAddressZh>\n"
-                        "    <Prompt><Value>1</Value></Prompt>\n"
-                        "    <Unrelated attr=\"x\"><Inner>keep me</Inner></Unrelated>\n"
-                        "</Upgrade>\n";
+constexpr char kSettings[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<Upgrade>\n"
+                             "    <!-- kept as it is -->\n"
+                             "    <ServerAddressEn><Value>https://en.example.com/check</Value></ServerAddressEn>\n"
+                             "    <ServerAddressZh><Value>https://zh.example.com/check</Value></ServerAddressZh>\n"
+                             "    <Prompt><Value>1</Value></Prompt>\n"
+                             "    <Unrelated attr=\"x\"><Inner>keep me</Inner></Unrelated>\n"
+                             "</Upgrade>\n";
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -100,7 +100,7 @@ void tst_GenericDS::readsNestedValues()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, Settings));
+    QVERIFY(writeFile(path, kSettings));
 
     quillui::GenericDS root;
     QVERIFY(root.loadXML(path));
@@ -115,7 +115,7 @@ void tst_GenericDS::childHandleWritesThroughRootSave()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, Settings));
+    QVERIFY(writeFile(path, kSettings));
 
     quillui::GenericDS root;
     QVERIFY(root.loadXML(path));
@@ -144,7 +144,7 @@ void tst_GenericDS::missingChildIsNullHandle()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, Settings));
+    QVERIFY(writeFile(path, kSettings));
 
     quillui::GenericDS root;
     QVERIFY(root.loadXML(path));

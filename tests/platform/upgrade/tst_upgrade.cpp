@@ -1,12 +1,12 @@
-#include "DownloadWindow.h"
-#include "NetworkModule.h"
+#include <upgrade/DownloadWindow.h>
+#include <upgrade/NetworkModule.h>
 #include "LoopbackHttpServer.h"
-#include "PackageVerifier.h"
+#include <upgrade/PackageVerifier.h>
 #include "TestSigner.h"
-#include "UpdateManifest.h"
-#include "Upgrade.h"
-#include "UrlRules.h"
-#include "VersionNumber.h"
+#include <upgrade/UpdateManifest.h>
+#include <upgrade/Upgrade.h>
+#include <upgrade/UrlRules.h>
+#include <upgrade/VersionNumber.h>
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The registry key opener outside Windows: one INI file per key under the registry folder.
-#include "RegistryKey.h"
+#include <win32/RegistryKey.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The emulated Windows calls: architecture from uname, the /proc process snapshot, code page conversion and
 // file attributes.
-#include "Win32Api.h"
+#include <win32/Win32Api.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The XML pre-check: what may go on to Qt's DOM and what is refused before it.
-#include "XmlGuard.h"
+#include <xmlguard/XmlGuard.h>
 
 #include <QTest>
 #include <QTextCodec>

@@ -7,7 +7,7 @@
 #include "EngineSandbox.h"
 #include "RegistryHelper.h"
 
-#include "RegistryKey.h"
+#include <win32/RegistryKey.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +31,7 @@ using appinstaller::TreeWalker;
 
 namespace {
 
-const char kGuid[] = "{3F6B9A21-0C4D-4E8F-B1A2-7D5E6C9F0A13}";
+constexpr char kGuid[] = "{3F6B9A21-0C4D-4E8F-B1A2-7D5E6C9F0A13}";
 
 QString descriptionXml(const QString &guid, const QString &installPath = QString())
 {

@@ -6,7 +6,7 @@
 #include "RegistryHelper.h"
 #include "UnInstallThread.h"
 
-#include "RegistryKey.h"
+#include <win32/RegistryKey.h>
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ using appinstaller::UnInstallThread;
 
 namespace {
 
-const char kGuid[] = "{5A1E0C3B-7D42-4F19-A6E8-0B9C2D3E4F51}";
+constexpr char kGuid[] = "{5A1E0C3B-7D42-4F19-A6E8-0B9C2D3E4F51}";
 const QString kNameEN = QStringLiteral("Corvane");
 const QString kNameCH = QStringLiteral("设备工具");
 const QList<int> kSteps{0, 30, 60, 100};

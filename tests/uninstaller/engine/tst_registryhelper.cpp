@@ -3,7 +3,7 @@
 
 #include "EngineSandbox.h"
 
-#include "RegistryKey.h"
+#include <win32/RegistryKey.h>
 
 #include <QDir>
 #include <QFile>

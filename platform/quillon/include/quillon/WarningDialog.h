@@ -18,7 +18,7 @@ public:
     enum PictureType { Information = 0, Success = 1, Warning = 2, Error = 3 };
     Q_ENUM(PictureType)
 
-    static const int DisplayMilliseconds = 3000;
+    static constexpr int DisplayMilliseconds = 3000;
 
     // Shows a non-modal bubble whose top-left corner is at the screen point. A given line edit is put into
     // its warning state while the bubble is up; a given label also shows the text. The bubble deletes itself

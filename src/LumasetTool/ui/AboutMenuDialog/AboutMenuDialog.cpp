@@ -1,5 +1,6 @@
 #include "AboutMenuDialog.h"
 #include "ui_AboutMenuDialog.h"
+#include "AboutLog.h"
 
 #include "TipDialogWithButtom.h"
 #include "quillon/TargetPath.h"
@@ -10,20 +11,15 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QPixmap>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcAbout, "corvane.about")
-// Resources come from another component and may be missing on purpose: quiet unless asked for.
-Q_LOGGING_CATEGORY(lcAboutResources, "corvane.about.resources", QtWarningMsg)
-
 namespace {
-const char kLogoPath[] = ":/LumasetTool/Image/Logo/logo96.png";
-const char kStyleSheetPath[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetFun.qss";
-const char kHintIconPath[] = ":/LumasetFunc/Public/Image/Public/hint.png";
-const char kLicenceFolder[] = "/Open Source Software Licenses";
-const char kManualSuffix[] = "PDF";
+constexpr char kLogoPath[] = ":/LumasetTool/Image/Logo/logo96.png";
+constexpr char kStyleSheetPath[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetFun.qss";
+constexpr char kHintIconPath[] = ":/LumasetFunc/Public/Image/Public/hint.png";
+constexpr char kLicenceFolder[] = "/Open Source Software Licenses";
+constexpr char kManualSuffix[] = "PDF";
 constexpr int kLogoWidth = 96;
 } // namespace
 

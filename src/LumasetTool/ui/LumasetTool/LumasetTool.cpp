@@ -19,21 +19,21 @@
 #include <QToolButton>
 
 namespace {
-const char LogoResource[] = ":/LumasetTool/Image/Logo/logo96.png";
-const char StyleSheetResource[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetTool.qss";
-const int TitleBarHeight = 34;
-const int TitleButtonSize = 26;
+constexpr char kLogoResource[] = ":/LumasetTool/Image/Logo/logo96.png";
+constexpr char kStyleSheetResource[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetTool.qss";
+constexpr int kTitleBarHeight = 34;
+constexpr int kTitleButtonSize = 26;
 const QSize MinimumWindowSize(1024, 720);
-const char ExitIconResource[] = ":/LumasetFunc/Public/Image/Public/confirm.png";
+constexpr char kExitIconResource[] = ":/LumasetFunc/Public/Image/Public/confirm.png";
 const QSize AboutPopupSize(312, 154);
 // The popup hangs below the title bar's About button: this far left of the right edge and below the top.
-const int AboutPopupRightOffset = 378;
-const int AboutPopupTopOffset = 23;
+constexpr int kAboutPopupRightOffset = 378;
+constexpr int kAboutPopupTopOffset = 23;
 
 // The close button and the system's close (Alt+F4, the task bar) ask the same question.
 bool userConfirmsExit(QWidget *parent)
 {
-    return TipDialogWithButtom::showTipDialog(QLatin1String(ExitIconResource),
+    return TipDialogWithButtom::showTipDialog(QLatin1String(kExitIconResource),
                                               LumasetTool::tr("Exit the Lumaset software?"), parent)
            == 1;
 }
@@ -77,12 +77,12 @@ void LumasetTool::initUi()
 {
     quillui::WindowTitle *t = winTitle();
     t->setAppTitle(tr("Corvane"));
-    setWindowIcon(QIcon(QPixmap(QLatin1String(LogoResource))));
-    t->setFixedHeight(TitleBarHeight);
+    setWindowIcon(QIcon(QPixmap(QLatin1String(kLogoResource))));
+    t->setFixedHeight(kTitleBarHeight);
 
     m_fixUpdateBtn = new quillui::PushButton(t);
     m_fixUpdateBtn->setObjectName(QLatin1String(FixUpdateButtonName));
-    m_fixUpdateBtn->setFixedSize(TitleButtonSize, TitleButtonSize);
+    m_fixUpdateBtn->setFixedSize(kTitleButtonSize, kTitleButtonSize);
     m_fixUpdateBtn->setToolTip(tr("Repair Upgrade"));
     ShareTools::reloadStyle(m_fixUpdateBtn);
     t->addCustomButton(m_fixUpdateBtn);
@@ -94,7 +94,7 @@ void LumasetTool::initUi()
 
     m_UpgradeTimeSettingBtn = new quillui::PushButton(t);
     m_UpgradeTimeSettingBtn->setObjectName(QLatin1String(UpgradeTimeButtonName));
-    m_UpgradeTimeSettingBtn->setFixedSize(TitleButtonSize, TitleButtonSize);
+    m_UpgradeTimeSettingBtn->setFixedSize(kTitleButtonSize, kTitleButtonSize);
     m_UpgradeTimeSettingBtn->setToolTip(tr("Set upgrade time"));
     ShareTools::reloadStyle(m_UpgradeTimeSettingBtn);
     t->addCustomButton(m_UpgradeTimeSettingBtn);
@@ -111,7 +111,7 @@ void LumasetTool::initUi()
     setScrollBarWidgetHorizontalPolicy(Qt::ScrollBarAlwaysOff);
     setScrollBarWidgetVerticalPolicy(Qt::ScrollBarAlwaysOff);
 
-    QFile styleSheet{QLatin1String(StyleSheetResource)};
+    QFile styleSheet{QLatin1String(kStyleSheetResource)};
     if (styleSheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
 
@@ -156,7 +156,7 @@ void LumasetTool::onShowAboutDialog()
         return;
     m_aboutDialog->show();
     const QPoint topLeft = pos();
-    m_aboutDialog->move(topLeft.x() + width() - AboutPopupRightOffset, topLeft.y() + AboutPopupTopOffset);
+    m_aboutDialog->move(topLeft.x() + width() - kAboutPopupRightOffset, topLeft.y() + kAboutPopupTopOffset);
 }
 
 void LumasetTool::onUpgradeTimeBtnClicked()

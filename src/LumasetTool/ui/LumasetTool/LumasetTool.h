@@ -18,7 +18,7 @@ public:
     static constexpr char FixUpdateButtonName[] = "m_fixUpdateBtn";
     static constexpr char FixUpdateButtonActiveName[] = "m_fixUpdateBtn_active";
     static constexpr char UpgradeTimeButtonName[] = "m_UpgradeTimeSettingBtn";
-    static const int BlinkIntervalMs = 350;
+    static constexpr int BlinkIntervalMs = 350;
 
     explicit LumasetTool(QWidget *parent = nullptr);
     ~LumasetTool() override;

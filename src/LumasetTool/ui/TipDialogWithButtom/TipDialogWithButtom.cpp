@@ -1,12 +1,9 @@
 #include "TipDialogWithButtom.h"
 #include "ui_TipDialogWithButtom.h"
+#include "TipDialogLog.h"
 
-#include <QLoggingCategory>
 #include <QPixmap>
 #include <QPushButton>
-
-// The icons may be missing on purpose (another component registers them): quiet unless asked for.
-Q_LOGGING_CATEGORY(lcTipDialog, "corvane.tipdialog", QtWarningMsg)
 
 namespace {
 constexpr int kDialogWidth = 320;

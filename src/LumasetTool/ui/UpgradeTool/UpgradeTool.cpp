@@ -11,9 +11,6 @@
 #include <QPixmap>
 #include <QPushButton>
 
-const char *const UpgradeTool::SettingsFileName = "Upgrade.xml";
-const char *const UpgradeTool::IconResource = ":/LumasetFunc/Public/Image/Public/warn.png";
-
 namespace {
 constexpr int kWidth = 420;
 constexpr int kHeight = 198;

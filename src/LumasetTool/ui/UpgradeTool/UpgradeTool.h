@@ -1,7 +1,7 @@
 // The upgrade checker: runs the update check, keeps the "No Prompt" setting and is the "New version found" dialog.
 #pragma once
 
-#include <Upgrade.h>
+#include <upgrade/Upgrade.h>
 #include <quillon/BaseDialog.h>
 
 #include <QString>
@@ -17,8 +17,8 @@ class UpgradeTool final : public quillui::BaseDialog
     Q_OBJECT
 
 public:
-    static const char *const SettingsFileName; // "Upgrade.xml"
-    static const char *const IconResource;
+    static constexpr char SettingsFileName[] = "Upgrade.xml";
+    static constexpr char IconResource[] = ":/LumasetFunc/Public/Image/Public/warn.png";
 
     UpgradeTool(upgrade::tagAppProperty appProperty, QWidget *parent);
     ~UpgradeTool() override;

@@ -1,0 +1,3 @@
+#include "ThesselLog.h"
+
+Q_LOGGING_CATEGORY(lcHull, "thessel.hull", QtWarningMsg)

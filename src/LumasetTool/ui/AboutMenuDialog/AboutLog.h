@@ -1,0 +1,7 @@
+// Logging categories of the about popup.
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAbout)
+Q_DECLARE_LOGGING_CATEGORY(lcAboutResources)

@@ -1,3 +1,0 @@
-#include "EngineLogging.h"
-
-Q_LOGGING_CATEGORY(lcUninstallerEngine, "uninstaller.engine")
