@@ -32,14 +32,11 @@ QString packageFileName(const QUrl &url)
     return name.isEmpty() ? QStringLiteral("package") : name;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Upgrade", text);
-}
-
+// Texts are marked with QT_TRANSLATE_NOOP where they are written, so that lupdate finds them.
 QString notInstalled(const char *text)
 {
-    return tr(text) + QLatin1Char(' ') + tr("Nothing was installed.");
+    return QCoreApplication::translate("Upgrade", text) + QLatin1Char(' ')
+           + QCoreApplication::translate("Upgrade", "Nothing was installed.");
 }
 
 } // namespace
@@ -62,14 +59,16 @@ void PackageDownload::start()
     m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/upgrade-XXXXXX"));
     if (!m_folder->isValid()) {
         qCWarning(lcUpgrade).noquote() << "download not started: no temporary folder:" << m_folder->errorString();
-        end(Upgrade::DownloadOutcome::Failed, notInstalled("The update could not be downloaded."));
+        end(Upgrade::DownloadOutcome::Failed,
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
     m_file = std::make_unique<QFile>(m_folder->filePath(packageFileName(m_plan.package.packageUrl)));
     if (!m_file->open(QIODevice::WriteOnly)) {
         qCWarning(lcUpgrade).noquote() << "download failed: cannot create"
                                        << QDir::toNativeSeparators(m_file->fileName()) << m_file->errorString();
-        end(Upgrade::DownloadOutcome::Failed, notInstalled("The update could not be downloaded."));
+        end(Upgrade::DownloadOutcome::Failed,
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
     m_transfer = m_plan.module->createTransfer(
@@ -94,15 +93,19 @@ void PackageDownload::onFetchFinished()
         qCWarning(lcUpgrade).noquote() << "download failed:" << m_transfer->errorString();
         // The temporary folder goes with this object, and with it whatever part of the package arrived.
         if (m_transfer->wasCancelled())
-            end(Upgrade::DownloadOutcome::Cancelled, notInstalled("The download was cancelled."));
+            end(Upgrade::DownloadOutcome::Cancelled,
+                notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The download was cancelled.")));
         else if (m_transfer->stalled())
             end(Upgrade::DownloadOutcome::Failed,
-                notInstalled("The update server stopped sending, so the download was ended."));
+                notInstalled(
+                    QT_TRANSLATE_NOOP("Upgrade", "The update server stopped sending, so the download was ended.")));
         else if (m_transfer->timedOut())
             end(Upgrade::DownloadOutcome::Failed,
-                notInstalled("The download took far longer than its size allows, so it was ended."));
+                notInstalled(QT_TRANSLATE_NOOP("Upgrade",
+                                               "The download took far longer than its size allows, so it was ended.")));
         else
-            end(Upgrade::DownloadOutcome::Failed, notInstalled("The update could not be downloaded."));
+            end(Upgrade::DownloadOutcome::Failed,
+                notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
 
@@ -111,7 +114,8 @@ void PackageDownload::onFetchFinished()
         qCWarning(lcUpgrade).noquote() << "downloaded package refused and deleted:" << why;
         QFile::remove(filePath);
         end(Upgrade::DownloadOutcome::Refused,
-            notInstalled("The downloaded update is not the one its publisher released, so it was deleted."));
+            notInstalled(QT_TRANSLATE_NOOP(
+                "Upgrade", "The downloaded update is not the one its publisher released, so it was deleted.")));
         return;
     }
     // The check compared the versions already; this holds whatever happened since.
@@ -120,7 +124,8 @@ void PackageDownload::onFetchFinished()
                                        << "is not newer than" << m_plan.running.toString();
         QFile::remove(filePath);
         end(Upgrade::DownloadOutcome::Refused,
-            notInstalled("The downloaded update is not newer than this program, so it was deleted."));
+            notInstalled(QT_TRANSLATE_NOOP(
+                "Upgrade", "The downloaded update is not newer than this program, so it was deleted.")));
         return;
     }
 
@@ -130,14 +135,15 @@ void PackageDownload::onFetchFinished()
         qCWarning(lcUpgrade).noquote() << "verified package could not be started:"
                                        << QDir::toNativeSeparators(filePath);
         end(Upgrade::DownloadOutcome::NotStarted,
-            tr("Version %1 was downloaded and verified, but it could not be "
-               "started. It is at %2.")
+            QCoreApplication::translate("Upgrade", "Version %1 was downloaded and verified, but it could not be "
+                                                   "started. It is at %2.")
                 .arg(m_plan.package.versionText, QDir::toNativeSeparators(filePath)));
         return;
     }
     qCInfo(lcUpgrade).noquote() << "verified package started:" << QDir::toNativeSeparators(filePath);
     end(Upgrade::DownloadOutcome::Started,
-        tr("Version %1 was downloaded and verified, and its installer has been started.")
+        QCoreApplication::translate("Upgrade",
+                                    "Version %1 was downloaded and verified, and its installer has been started.")
             .arg(m_plan.package.versionText));
 }
 

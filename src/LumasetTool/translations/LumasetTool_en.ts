@@ -112,14 +112,6 @@
 <context>
     <name>Upgrade</name>
     <message>
-        <source>Upgrade</source>
-        <translation>Upgrade</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Downloading version %1 ...</source>
         <translation>Downloading version %1 ...</translation>
     </message>
@@ -132,12 +124,40 @@
         <translation>The update could not be downloaded. Nothing was installed.</translation>
     </message>
     <message>
-        <source>The downloaded update is not the one its publisher released, so it was deleted. Nothing was installed.</source>
-        <translation>The downloaded update is not the one its publisher released, so it was deleted. Nothing was installed.</translation>
+        <source>Nothing was installed.</source>
+        <translation>Nothing was installed.</translation>
     </message>
     <message>
-        <source>The update was downloaded to %1 but could not be started.</source>
-        <translation>The update was downloaded to %1 but could not be started.</translation>
+        <source>The update could not be downloaded.</source>
+        <translation>The update could not be downloaded.</translation>
+    </message>
+    <message>
+        <source>The download was cancelled.</source>
+        <translation>The download was cancelled.</translation>
+    </message>
+    <message>
+        <source>The update server stopped sending, so the download was ended.</source>
+        <translation>The update server stopped sending, so the download was ended.</translation>
+    </message>
+    <message>
+        <source>The download took far longer than its size allows, so it was ended.</source>
+        <translation>The download took far longer than its size allows, so it was ended.</translation>
+    </message>
+    <message>
+        <source>The downloaded update is not the one its publisher released, so it was deleted.</source>
+        <translation>The downloaded update is not the one its publisher released, so it was deleted.</translation>
+    </message>
+    <message>
+        <source>The downloaded update is not newer than this program, so it was deleted.</source>
+        <translation>The downloaded update is not newer than this program, so it was deleted.</translation>
+    </message>
+    <message>
+        <source>Version %1 was downloaded and verified, but it could not be started. It is at %2.</source>
+        <translation>Version %1 was downloaded and verified, but it could not be started. It is at %2.</translation>
+    </message>
+    <message>
+        <source>Version %1 was downloaded and verified, and its installer has been started.</source>
+        <translation>Version %1 was downloaded and verified, and its installer has been started.</translation>
     </message>
 </context>
 <context>
@@ -179,6 +199,25 @@
     <message>
         <source>Close</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>upgrade::DownloadWindow</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
     </message>
 </context>
 </TS>

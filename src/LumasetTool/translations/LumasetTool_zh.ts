@@ -112,14 +112,6 @@
 <context>
     <name>Upgrade</name>
     <message>
-        <source>Upgrade</source>
-        <translation>升级</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>Downloading version %1 ...</source>
         <translation>正在下载版本 %1 ...</translation>
     </message>
@@ -132,12 +124,40 @@
         <translation>无法下载更新。未安装任何内容。</translation>
     </message>
     <message>
-        <source>The downloaded update is not the one its publisher released, so it was deleted. Nothing was installed.</source>
-        <translation>下载的更新与发布者发布的不一致，已被删除。未安装任何内容。</translation>
+        <source>Nothing was installed.</source>
+        <translation>未安装任何内容。</translation>
     </message>
     <message>
-        <source>The update was downloaded to %1 but could not be started.</source>
-        <translation>更新已下载到 %1，但无法启动。</translation>
+        <source>The update could not be downloaded.</source>
+        <translation>无法下载更新。</translation>
+    </message>
+    <message>
+        <source>The download was cancelled.</source>
+        <translation>下载已取消。</translation>
+    </message>
+    <message>
+        <source>The update server stopped sending, so the download was ended.</source>
+        <translation>更新服务器停止发送数据，下载已结束。</translation>
+    </message>
+    <message>
+        <source>The download took far longer than its size allows, so it was ended.</source>
+        <translation>下载时间远超其大小所需，下载已结束。</translation>
+    </message>
+    <message>
+        <source>The downloaded update is not the one its publisher released, so it was deleted.</source>
+        <translation>下载的更新与发布者发布的不一致，已被删除。</translation>
+    </message>
+    <message>
+        <source>The downloaded update is not newer than this program, so it was deleted.</source>
+        <translation>下载的更新并不比本程序新，已被删除。</translation>
+    </message>
+    <message>
+        <source>Version %1 was downloaded and verified, but it could not be started. It is at %2.</source>
+        <translation>版本 %1 已下载并通过校验，但无法启动。它位于 %2。</translation>
+    </message>
+    <message>
+        <source>Version %1 was downloaded and verified, and its installer has been started.</source>
+        <translation>版本 %1 已下载并通过校验，其安装程序已启动。</translation>
     </message>
 </context>
 <context>
@@ -179,6 +199,25 @@
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>upgrade::DownloadWindow</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 / %2</translation>
     </message>
 </context>
 </TS>
