@@ -132,16 +132,19 @@ void tst_ExitAndAboutPopup::systemCloseAsks()
 
 void tst_ExitAndAboutPopup::aboutPopupPlacedUnderTheTitleBar()
 {
-    auto *popup = m_window->findChild<AboutMenuDialog *>();
-    QVERIFY(popup);
-    QVERIFY(!popup->isVisible());
-    QCOMPARE(popup->size(), QSize(312, 154));
-    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
+    // Never shown at start, so not built there: the first click builds it.
+    QVERIFY(!m_window->findChild<AboutMenuDialog *>());
 
     QToolButton *aboutButton = m_window->winTitle()->windowTitleButton(quillui::About);
     QVERIFY(aboutButton);
+    QTest::mouseClick(aboutButton, Qt::LeftButton);
+    auto *popup = m_window->findChild<AboutMenuDialog *>();
+    QVERIFY(popup);
+    QCOMPARE(popup->size(), QSize(312, 154));
+    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
     for (int round = 0; round < 2; ++round) {
-        QTest::mouseClick(aboutButton, Qt::LeftButton);
+        if (round > 0)
+            QTest::mouseClick(aboutButton, Qt::LeftButton);
         QVERIFY(popup->isVisible());
         const QPoint at = m_window->pos();
         QCOMPARE(popup->pos(), QPoint(at.x() + m_window->width() - 378, at.y() + 23));
@@ -167,8 +170,6 @@ void tst_ExitAndAboutPopup::f1OpensTheManual()
     file.close();
     quillui::SetTargetPath(dir.path());
 
-    auto *popup = m_window->findChild<AboutMenuDialog *>();
-    QVERIFY(popup && !popup->isVisible());
     {
         UrlCatcher desktop;
         QTest::keyClick(m_window.data(), Qt::Key_F1);
@@ -176,7 +177,9 @@ void tst_ExitAndAboutPopup::f1OpensTheManual()
         QTest::keyClick(m_window.data(), Qt::Key_A);
         QCOMPARE(desktop.urls.size(), 1);
     }
-    QVERIFY(!popup->isVisible());
+    // F1 goes through the popup, which it builds but does not show.
+    auto *popup = m_window->findChild<AboutMenuDialog *>();
+    QVERIFY(popup && !popup->isVisible());
 
     // Without the manual, F1 says so, over the main window.
     QVERIFY(file.remove());
@@ -208,10 +211,12 @@ void tst_ExitAndAboutPopup::keysNeverReachTheBaseWindow()
 
 void tst_ExitAndAboutPopup::versionAndCheckUpdateComeFromThePopup()
 {
+    // Read at start by the upgrade wiring, before the popup exists; the same text once it does.
     QCOMPARE(m_window->version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
-
+    QTest::mouseClick(m_window->winTitle()->windowTitleButton(quillui::About), Qt::LeftButton);
     auto *popup = m_window->findChild<AboutMenuDialog *>();
     QVERIFY(popup);
+    QCOMPARE(popup->version(), m_window->version());
     QSignalSpy relayed(m_window.data(), &LumasetTool::signalCheckUpdate);
     popup->findChild<QPushButton *>(QStringLiteral("checkUpdateBtn"))->click();
     QCOMPARE(relayed.count(), 1);

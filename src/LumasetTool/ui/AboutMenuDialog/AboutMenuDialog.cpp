@@ -54,8 +54,7 @@ void AboutMenuDialog::init()
     connect(ui->openSourceBtn, &QPushButton::clicked, this, &AboutMenuDialog::onOpenSourceSoftwareLicenses);
     connect(ui->checkUpdateBtn, &QPushButton::clicked, this, &AboutMenuDialog::signalCheckUpdate);
 
-    // The upgrade wiring parses the version number out of this text: keep "v<dotted number>build".
-    setVersion(tr("v3.1.2.50build") + QStringLiteral("DZP20211123006"));
+    setVersion(versionText());
 
     QFile styleSheet{QLatin1String(kStyleSheetPath)};
     if (styleSheet.open(QIODevice::ReadOnly))
@@ -81,6 +80,12 @@ void AboutMenuDialog::setVersion(const QString &version)
 QString AboutMenuDialog::version() const
 {
     return ui->versionLabel->text();
+}
+
+QString AboutMenuDialog::versionText()
+{
+    // The upgrade wiring parses the version number out of this text: keep "v<dotted number>build".
+    return tr("v3.1.2.50build") + QStringLiteral("DZP20211123006");
 }
 
 QString AboutMenuDialog::programFolder() const

@@ -18,6 +18,8 @@ public:
     void setName(const QString &name);
     void setVersion(const QString &version);
     QString version() const;
+    // The version text the popup starts with.
+    static QString versionText();
 
     // The manual's path below the program's folder for the hull's language and version type.
     static QString userManualRelativePath(int language, int versionType);

@@ -51,6 +51,8 @@ protected:
 private:
     void initUi();
     void initConnect();
+    // The about popup, built hidden on first use (About button, F1).
+    AboutMenuDialog *aboutDialog();
 
     Ui::LumasetTool *ui = nullptr;
     quillui::PushButton *m_fixUpdateBtn = nullptr;
