@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -20,13 +21,23 @@ QTextStream &out()
     return stream;
 }
 
-// A fresh home and runtime folder for every start: the host allows one instance per user and runtime folder.
 // 1: the programs quit right after their first show; 2: right after their first paint.
 int g_quitAfter = 1;
 
+// A user's runtime folder is a tmpfs (/run/user/<uid>): on a disk, the single-instance lock file's fdatasync
+// alone costs the host milliseconds (4 ms on this machine's ext4 /tmp) that it never pays on a desktop.
+QString sandboxBase()
+{
+    const QStorageInfo shm(QStringLiteral("/dev/shm"));
+    if (shm.isValid() && shm.fileSystemType() == "tmpfs" && QFileInfo(shm.rootPath()).isWritable())
+        return shm.rootPath();
+    return QDir::tempPath();
+}
+
+// A fresh home and runtime folder for every start: the host allows one instance per user and runtime folder.
 bool runOnce(const QString &program, ChildRun::Result *result)
 {
-    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/corvane-bench-startup-XXXXXX"));
+    QTemporaryDir sandbox(sandboxBase() + QStringLiteral("/corvane-bench-startup-XXXXXX"));
     if (!sandbox.isValid())
         return false;
     const QString root = sandbox.path();
