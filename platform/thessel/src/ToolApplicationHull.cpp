@@ -8,6 +8,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QLockFile>
+#include <QtGui/qtguiglobal.h>
+#if QT_CONFIG(opengl)
+#include <QOpenGLContext>
+#endif
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -146,6 +150,12 @@ void ToolApplicationHull::distory()
     m_started = false;
     // Exit handlers run in reverse order of registration. Registered now, after the event loop, this one runs
     // first at exit: after main()'s windows are gone, before the Qt statics the run created are torn down.
+    // A static Qt creates only after this point is gone by then, so create the one that destroying windows needs
+    // now: every window asks for the current GL context as it goes, and a run that ended before its first paint
+    // has never done so (the application's desktop window then crashed the exit).
+#if QT_CONFIG(opengl)
+    QOpenGLContext::currentContext();
+#endif
     if (ownedApplication)
         std::atexit(&ToolApplicationHull::deleteOwnedApplication);
 }

@@ -1,10 +1,12 @@
 // Starts an application through the hull the way the host does and reports what the hull decided.
-// Usage: hull_probe <name> [hold] [early-singleton]. "hold" keeps the application running until stdin closes.
+// Usage: hull_probe <name> [hold] [early-singleton] [desktop]. "hold" keeps the application running until stdin
+// closes; "desktop" asks for the desktop's geometry as the host does when it places its window.
 #include <quillon/UiSingleton.h>
 
 #include <thessel/ToolApplicationHull.h>
 
 #include <QApplication>
+#include <QDesktopWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -52,6 +54,9 @@ int main(int argc, char **argv)
     }
     QWidget window;
     window.show();
+    if (hasArgument(argc, argv, "desktop"))
+        std::printf("desktop=%d\n", QApplication::desktop()->availableGeometry(&window).width());
+    std::fflush(stdout);
     QTimer::singleShot(0, hull->application(), &QCoreApplication::quit);
     const int result = hull->application()->exec();
     hull->distory();

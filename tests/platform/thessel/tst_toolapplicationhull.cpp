@@ -72,6 +72,7 @@ private slots:
     void setupAndTranslations();
     void refusesASecondInstanceOfTheSameApplication();
     void takesOverALockLeftByADeadProcess();
+    void exitsCleanlyWhenEndedBeforeTheFirstPaint();
 };
 
 void tst_ToolApplicationHull::setupAndTranslations_data()
@@ -128,6 +129,18 @@ void tst_ToolApplicationHull::setupAndTranslations()
         QVERIFY(folder.writeSetup(setup));
     int exitCode = -1;
     QCOMPARE(folder.run(QStringLiteral("Probe"), {}, &exitCode), expected);
+    QCOMPARE(exitCode, 0);
+}
+
+// The host's sequence: a window shown, the desktop asked for its geometry, the loop ended before anything was
+// painted, the hull's tear-down, then the window destroyed as main() returns.
+void tst_ToolApplicationHull::exitsCleanlyWhenEndedBeforeTheFirstPaint()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.prepare(true));
+    int exitCode = -1;
+    const QString output = folder.run(QStringLiteral("Probe"), {QStringLiteral("desktop")}, &exitCode);
+    QVERIFY2(output.contains(QStringLiteral("desktop=")), qPrintable(output));
     QCOMPARE(exitCode, 0);
 }
 
