@@ -29,8 +29,6 @@ pending=(
     tst_registryhelper tst_installprocessmgr
     # The single-instance lock is looked for under XDG_RUNTIME_DIR.
     tst_toolapplicationhull
-    # The link rows make links with QFile::link, a .lnk shortcut on Windows.
-    tst_saferemoval
 )
 exclude="^($(IFS='|'; echo "${pending[*]}"))\$"
 # wine's own services start with the first program of a session and would hold CTest's output open.

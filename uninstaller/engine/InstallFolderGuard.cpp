@@ -13,14 +13,14 @@ namespace {
 
 QString canonical(const QString &path)
 {
-    return path.isEmpty() ? QString() : QFileInfo(QDir::fromNativeSeparators(path)).canonicalFilePath();
+    return SafeRemoval::resolvedPath(path);
 }
 
 // A description of this product lies in the folder itself (not behind a link).
 bool holdsOwnDescription(const QString &folder, const AppConfig &config)
 {
     const QFileInfo description(folder + QStringLiteral("/AppConfig.xml"));
-    if (config.guid().empty() || description.isSymLink() || !description.isFile())
+    if (config.guid().empty() || SafeRemoval::isLink(description.filePath()) || !description.isFile())
         return false;
     return AppConfig(description.filePath()).guid() == config.guid();
 }
@@ -34,10 +34,9 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
     if (!SafeRemoval::mayRemoveInstallFolder(location))
         return verdict;
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(location));
-    const QFileInfo given(clean);
     const QString target = canonical(clean);
     // A file is never the installation, and a missing folder leaves nothing to prove.
-    if (target.isEmpty() || !QFileInfo(target).isDir()) {
+    if (target.isEmpty() || !SafeRemoval::isFolder(target)) {
         qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which is no folder";
         return verdict;
     }
@@ -54,7 +53,7 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
     }
     verdict.allowed = true;
     verdict.folder = target;
-    if (given.isSymLink())
+    if (SafeRemoval::isLink(clean))
         verdict.link = clean;
     return verdict;
 }

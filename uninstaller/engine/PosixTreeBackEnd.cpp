@@ -197,6 +197,12 @@ void PosixTreeBackEnd::close(Folder *folder)
     folder->handle = 0;
 }
 
+TreeBackEnd::Status PosixTreeBackEnd::removeAtRestart(const NativeString &)
+{
+    // No such facility here, and none needed: a running program's own files can be removed.
+    return Status::Failed;
+}
+
 std::unique_ptr<TreeBackEnd> TreeBackEnd::forThisSystem()
 {
     return std::make_unique<PosixTreeBackEnd>();

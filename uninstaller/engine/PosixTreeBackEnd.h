@@ -17,6 +17,7 @@ public:
     Status removeFolder(const Folder &parent, const NativeString &name, const Folder &self) override;
     Status reopenParent(const Folder &child, const Identity &expected, Folder *parent) override;
     void close(Folder *folder) override;
+    Status removeAtRestart(const NativeString &path) override;
 };
 
 } // namespace appinstaller

@@ -2,6 +2,7 @@
 
 #include "EngineLog.h"
 #include "TreeBackEnd.h"
+#include "WindowsTreeBackEnd.h"
 
 #include <win32/RegistryKey.h>
 
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <memory>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <win32/Win32Api.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -87,6 +90,24 @@ bool isSameOrAbove(const QString &candidate, const QString &protectedPath)
     return protectedPath.startsWith(prefix, kPathCase);
 }
 
+NativeString toNative(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toStdWString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString fromNative(const NativeString &path)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}
+
 // The lexical form and, where the folder exists, the form with every link resolved.
 QStringList forms(const QString &path)
 {
@@ -99,6 +120,12 @@ QStringList forms(const QString &path)
     const QString canonical = QFileInfo(QDir::fromNativeSeparators(path)).canonicalFilePath();
     if (!canonical.isEmpty() && canonical.compare(clean, kPathCase) != 0)
         result.append(canonical);
+#ifdef Q_OS_WIN
+    // Qt's canonical form resolves no symbolic link or junction on Windows: the system's own resolution does.
+    const QString final = cleaned(fromNative(WindowsTreeBackEnd::finalPath(toNative(clean))));
+    if (!final.isEmpty() && !result.contains(final, kPathCase))
+        result.append(final);
+#endif
     return result;
 }
 
@@ -190,24 +217,6 @@ bool isInOtherProfile(const QString &candidate, const QStringList &homeForms)
     return true;
 }
 
-NativeString toNative(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return QDir::toNativeSeparators(path).toStdWString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
-QString fromNative(const NativeString &path)
-{
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(path);
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path));
-#endif
-}
-
 QStringList formsOf(const QStringList &folders)
 {
     QStringList result;
@@ -228,6 +237,39 @@ bool SafeRemoval::isPlainName(const QString &name)
 bool SafeRemoval::isSamePath(const QString &a, const QString &b)
 {
     return !a.isEmpty() && !b.isEmpty() && a.compare(b, kPathCase) == 0;
+}
+
+QString SafeRemoval::resolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+#ifdef Q_OS_WIN
+    return cleaned(fromNative(WindowsTreeBackEnd::finalPath(toNative(cleaned(path)))));
+#else
+    return QFileInfo(QDir::fromNativeSeparators(path)).canonicalFilePath();
+#endif
+}
+
+bool SafeRemoval::isLink(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // Qt counts a .lnk shortcut as a link: it is a file. A symbolic link, junction or mounted volume is a reparse
+    // point.
+    const DWORD attributes = GetFileAttributesW(toNative(cleaned(path)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    return QFileInfo(cleaned(path)).isSymLink();
+#endif
+}
+
+bool SafeRemoval::isFolder(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(toNative(cleaned(path)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    return QFileInfo(path).isDir();
+#endif
 }
 
 bool SafeRemoval::mayRemoveDirectory(const QString &path)
@@ -293,7 +335,7 @@ SafeRemoval::TreeOutcome SafeRemoval::removeTree(const QString &path, const Tree
     const QString clean = cleaned(path);
     const QFileInfo info(clean);
     // A link (or on Windows a junction) given as the tree is removed itself and never entered.
-    if (info.isSymLink() || (!info.isDir() && info.exists())) {
+    if (isLink(clean) || (!isFolder(clean) && info.exists())) {
         outcome.complete = QFile::remove(clean) || QDir().rmdir(clean);
         if (!outcome.complete) {
             outcome.left.append(QDir::toNativeSeparators(clean));

@@ -28,6 +28,15 @@ public:
     // Whether two paths name the same file as this system compares names (case-insensitively on Windows).
     static bool isSamePath(const QString &a, const QString &b);
 
+    // path with every link in it resolved (on Windows symbolic links and junctions too); empty when it is missing.
+    static QString resolvedPath(const QString &path);
+    // Whether path itself is a link: a symbolic link, or on Windows any reparse point (a junction, a mounted
+    // volume), never a .lnk shortcut, which is a file.
+    static bool isLink(const QString &path);
+    // Whether path is a folder as the system lists it; on Windows a .lnk shortcut to a folder is none (Qt's file
+    // information follows shortcuts there).
+    static bool isFolder(const QString &path);
+
     // Whether a folder taken from outside data may be removed as a whole. Refused, in its lexical form and
     // with its links resolved:
     // - an empty or relative path, a volume root, a mount point;

@@ -76,6 +76,10 @@ public:
     // Opens child's parent again after its handle was closed; fails unless it is still the folder expected.
     virtual Status reopenParent(const Folder &child, const Identity &expected, Folder *parent) = 0;
     virtual void close(Folder *folder) = 0;
+    // Has the system remove path (an absolute path, as given: no link in it is resolved here) when it next starts,
+    // in the order of the calls; a folder goes only if it is empty by then. Failed where the system has no such
+    // facility or the rights are missing.
+    virtual Status removeAtRestart(const NativeString &path) = 0;
 
     // The back end of the system this is built for.
     static std::unique_ptr<TreeBackEnd> forThisSystem();

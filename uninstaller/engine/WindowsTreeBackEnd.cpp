@@ -144,6 +144,37 @@ TreeBackEnd::Status adoptFolder(HANDLE handle, const TreeBackEnd::Identity *root
     return TreeBackEnd::Status::Done;
 }
 
+NativeString finalPathOf(HANDLE handle)
+{
+    NativeString result;
+    const DWORD length = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0)
+        return result;
+    result.resize(length);
+    const DWORD written = GetFinalPathNameByHandleW(handle, &result[0], length, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    result.resize(written < length ? written : 0);
+    return result;
+}
+
+bool sameName(const NativeString &a, const NativeString &b)
+{
+    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether the handle may be the entry name of parent itself. wine opens the target of a Unix link to a file in the
+// link's place, with nothing in the listing or the attributes to tell, and deleting through that handle deletes
+// the target. Where wine gives no name (very long paths), the opening without following links is trusted, as it
+// is on Windows.
+bool isEntryOf(HANDLE handle, HANDLE parent, const NativeString &name)
+{
+    const NativeString self = finalPathOf(handle);
+    const NativeString folder = finalPathOf(parent);
+    if (self.empty() || folder.empty())
+        return true;
+    const NativeString expected = folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
+    return sameName(self, expected);
+}
+
 HANDLE openByPath(const NativeString &path, DWORD access)
 {
     return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
@@ -227,7 +258,8 @@ TreeBackEnd::Status WindowsTreeBackEnd::removeEntry(const Folder &parent, const 
         const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
                             || (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)
                                 && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
-        if ((entry.kind == Kind::Link && !isLink) || (entry.file != 0 && entry.file != identity.file))
+        if ((entry.kind == Kind::Link && !isLink) || (entry.file != 0 && entry.file != identity.file)
+            || !isEntryOf(handle, handleOf(parent), name))
             // Not what the listing showed: swapped since, or (wine, for a Unix link) the link's target opened in
             // its place. Deleting through this handle could delete someone else's file.
             result = Status::Failed;
@@ -286,6 +318,28 @@ void WindowsTreeBackEnd::close(Folder *folder)
     if (folder->isOpen())
         CloseHandle(handleOf(*folder));
     folder->handle = 0;
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::removeAtRestart(const NativeString &path)
+{
+    // Recorded in the registry under HKLM, so it needs administrator rights.
+    return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? Status::Done : Status::Failed;
+}
+
+NativeString WindowsTreeBackEnd::finalPath(const NativeString &path)
+{
+    // No FILE_FLAG_OPEN_REPARSE_POINT: the system follows every link on the way, as a removal by path would.
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return NativeString();
+    const NativeString result = finalPathOf(handle);
+    CloseHandle(handle);
+    if (result.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + result.substr(8);
+    if (result.compare(0, 4, L"\\\\?\\") == 0)
+        return result.substr(4);
+    return result;
 }
 
 std::unique_ptr<TreeBackEnd> TreeBackEnd::forThisSystem()

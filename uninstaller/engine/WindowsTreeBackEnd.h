@@ -18,6 +18,11 @@ public:
     Status removeFolder(const Folder &parent, const NativeString &name, const Folder &self) override;
     Status reopenParent(const Folder &child, const Identity &expected, Folder *parent) override;
     void close(Folder *folder) override;
+    Status removeAtRestart(const NativeString &path) override;
+
+    // path with every symbolic link and junction in it resolved, as the system opens it ("C:\..." or
+    // "\\server\share\..."); empty when it cannot be opened.
+    static NativeString finalPath(const NativeString &path);
 };
 
 } // namespace appinstaller

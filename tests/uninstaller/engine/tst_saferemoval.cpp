@@ -1,13 +1,29 @@
 // The removal guard's decisions on real system folders (decisions only, nothing is removed there), and the
-// link-safe tree removal inside a temporary folder.
+// link-safe tree removal inside a temporary folder. Links are the system's own: symbolic links, and on Windows
+// junctions too (QFile::link makes a .lnk shortcut there, which is a file).
 #include "SafeRemoval.h"
 
+#ifndef Q_OS_WIN
+#include "EngineSandbox.h"
+#endif
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#endif
+
+#include <optional>
 
 using appinstaller::SafeRemoval;
 
@@ -18,7 +34,199 @@ bool writeFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
+
+enum class LinkKind { Symbolic, Junction };
+
+#ifdef Q_OS_WIN
+std::wstring native(const QString &path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(path)).toStdWString();
+}
+
+// Links this test made, removed before their temporary folder is: wine's Qt takes a Unix link to a folder for
+// the folder itself and would empty its target.
+QStringList &madeLinks()
+{
+    static QStringList links;
+    return links;
+}
+
+bool isReparsePoint(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(native(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool underWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The head of a junction's reparse data: the target in the system's form, then as shown, each with a zero.
+struct JunctionData
+{
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+    WCHAR path[1];
+};
+
+bool makeJunction(const QString &target, const QString &link)
+{
+    if (!CreateDirectoryW(native(link).c_str(), nullptr))
+        return false;
+    const HANDLE handle = CreateFileW(native(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring print = native(target);
+    const std::wstring substitute = L"\\??\\" + print;
+    alignas(8) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE] = {};
+    auto *data = reinterpret_cast<JunctionData *>(buffer);
+    const WORD substituteBytes = WORD(substitute.size() * sizeof(WCHAR));
+    const WORD printBytes = WORD(print.size() * sizeof(WCHAR));
+    data->tag = IO_REPARSE_TAG_MOUNT_POINT;
+    data->substituteLength = substituteBytes;
+    data->printOffset = WORD(substituteBytes + sizeof(WCHAR));
+    data->printLength = printBytes;
+    data->dataLength = WORD(4 * sizeof(WORD) + substituteBytes + printBytes + 2 * sizeof(WCHAR));
+    std::memcpy(data->path, substitute.c_str(), substituteBytes);
+    std::memcpy(reinterpret_cast<unsigned char *>(data->path) + data->printOffset, print.c_str(), printBytes);
+    DWORD returned = 0;
+    const BOOL made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer, 8 + data->dataLength, nullptr, 0,
+                                      &returned, nullptr);
+    CloseHandle(handle);
+    if (!made)
+        RemoveDirectoryW(native(link).c_str());
+    return made;
+}
+
+bool runUnix(const std::wstring &script, const std::wstring &first, const std::wstring &second, const QString &mark);
+
+// The Unix path wine gives a Windows path; empty outside wine.
+std::wstring unixPath(const QString &path)
+{
+    using UnixName = char *(CDECL *)(const WCHAR *);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char *name = unixName ? unixName(native(path).c_str()) : nullptr;
+    const std::wstring result = name ? QString::fromLocal8Bit(name).toStdWString() : std::wstring();
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// wine's CreateSymbolicLinkW reports success and makes nothing; a Unix link, which wine shows as a symbolic link
+// (a reparse point that the system resolves) when it leads to a folder, stands in for one. Links to files and
+// dangling links show as plain files or as nothing there.
+bool makeUnixLink(const QString &target, const QString &link)
+{
+    const std::wstring unixTarget = unixPath(target);
+    const std::wstring unixLink = unixPath(link);
+    if (unixTarget.empty() || unixLink.empty())
+        return false;
+    madeLinks().append(link);
+    return runUnix(L"ln -s -- \\\"$0\\\" \\\"$1\\\"", unixTarget, unixLink, link) && isReparsePoint(link);
+}
+
+// Runs a Unix shell command with $0 and $1 and waits for it: the Unix program runs beside wine and its process
+// handle does not wait for it, so it leaves a mark beside mark.
+bool runUnix(const std::wstring &script, const std::wstring &first, const std::wstring &second, const QString &mark)
+{
+    const QString made = mark + QStringLiteral(".done");
+    bool started = false;
+    {
+        std::wstring command = L"Z:\\bin\\sh -c \"" + script + L"; touch \\\"$2\\\"\" \"" + first + L"\" \"" + second
+                               + L"\" \"" + unixPath(made) + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process);
+        if (started) {
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (started && GetFileAttributesW(native(made).c_str()) == INVALID_FILE_ATTRIBUTES && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    const bool done = DeleteFileW(native(made).c_str());
+    return started && done;
+}
+
+bool isFolder(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(native(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+#endif
+
+// A link at link to target (a folder, a file, or nothing); false when this system cannot make that kind here.
+bool makeLink(const QString &target, const QString &link, LinkKind kind = LinkKind::Symbolic)
+{
+#ifdef Q_OS_WIN
+    madeLinks().append(link);
+    if (kind == LinkKind::Junction)
+        return makeJunction(target, link);
+    const DWORD flags = (isFolder(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)
+                        | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (CreateSymbolicLinkW(native(link).c_str(), native(target).c_str(), flags) && isReparsePoint(link))
+        return true;
+    return underWine() && makeUnixLink(target, link);
+#else
+    return kind == LinkKind::Symbolic && QFile::link(target, link);
+#endif
+}
+
+// wine opens a Unix link's target even when asked for the link itself, so the walk refuses to delete through
+// that handle and reports the link as left; Windows and Linux remove it.
+bool linksStayReported()
+{
+#ifdef Q_OS_WIN
+    return underWine();
+#else
+    return false;
+#endif
+}
+// Declared after a test's temporary folder, so that it goes first: removes the links made since, never their
+// targets.
+class LinksRemovedFirst final
+{
+public:
+    ~LinksRemovedFirst()
+    {
+#ifdef Q_OS_WIN
+        for (const QString &link : qAsConst(madeLinks())) {
+            // wine deletes what a Unix link leads to through any handle of it: only the Unix side removes the link.
+            if (underWine())
+                runUnix(L"rm -f -- \\\"$0\\\"", unixPath(link), std::wstring(), link);
+            // A link to a folder is removed as a folder, one to a file as a file; neither touches the target.
+            else if (!RemoveDirectoryW(native(link).c_str()))
+                DeleteFileW(native(link).c_str());
+        }
+        madeLinks().clear();
+#endif
+    }
+};
+
+// A folder made on its own, its parent already there (under wine the desktop is a Unix link, through which Qt's
+// file information sees nothing).
+bool makeFolder(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return CreateDirectoryW(native(path).c_str(), nullptr) || isFolder(path);
+#else
+    return QDir().mkpath(path);
+#endif
+}
 } // namespace
+
+Q_DECLARE_METATYPE(LinkKind)
 
 class tst_SafeRemoval final : public QObject
 {
@@ -31,6 +239,9 @@ private slots:
     void installFoldersAllowed();
     void productFolderIsAllowed();
     void linkToHomeIsRefused();
+    void linksToProtectedFolders_data();
+    void linksToProtectedFolders();
+    void shortcutFileIsRemovedAsAFile();
     void plainNames_data();
     void plainNames();
     void treeRemovalNeverFollowsLinks();
@@ -75,7 +286,10 @@ void tst_SafeRemoval::systemFoldersAreRefused_data()
     QTest::newRow("another user's home") << QStringLiteral("/home/someone-else");
     QTest::newRow("inside another user's home") << QStringLiteral("/home/someone-else/Apps/Corvane");
 #endif
+#ifndef Q_OS_WIN
+    // The user's settings folder; on Windows the application data folders hold other products' folders, which may go.
     QTest::newRow("below settings") << home + QStringLiteral("/.config/Corvane");
+#endif
     QTest::newRow("below pictures") << QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
                                            + QStringLiteral("/Corvane");
     QTest::newRow("below desktop") << QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
@@ -131,6 +345,7 @@ void tst_SafeRemoval::installFoldersAllowed()
 void tst_SafeRemoval::productFolderIsAllowed()
 {
     QTemporaryDir dir;
+    const LinksRemovedFirst links;
     QVERIFY(dir.isValid());
     const QString product = dir.filePath(QStringLiteral("Corvane"));
     QVERIFY(SafeRemoval::mayRemoveDirectory(product));
@@ -141,13 +356,99 @@ void tst_SafeRemoval::productFolderIsAllowed()
 void tst_SafeRemoval::linkToHomeIsRefused()
 {
     QTemporaryDir dir;
+    const LinksRemovedFirst links;
     QVERIFY(dir.isValid());
     const QString link = dir.filePath(QStringLiteral("looks-like-a-product"));
-    if (!QFile::link(QDir::homePath(), link))
+    if (!makeLink(QDir::homePath(), link))
         QSKIP("symbolic links cannot be made here");
     // Decision only: the real home is never handed to a removal.
     QVERIFY(!SafeRemoval::mayRemoveDirectory(link));
+#ifdef Q_OS_WIN
+    // Windows takes ".." before any link: this is the temporary folder that holds the link.
+    QVERIFY(SafeRemoval::mayRemoveDirectory(link + QStringLiteral("/..")));
+#else
+    // Here ".." is the parent of the link's target: the folder above the home.
     QVERIFY(!SafeRemoval::mayRemoveDirectory(link + QStringLiteral("/..")));
+#endif
+}
+
+void tst_SafeRemoval::linksToProtectedFolders_data()
+{
+    QTest::addColumn<LinkKind>("kind");
+    QTest::addColumn<QString>("target"); // below the home folder ("" the home itself)
+    QTest::addColumn<QString>("below"); // the path handed to the guard below the link
+    QTest::addColumn<bool>("allowed");
+    QList<QPair<const char *, LinkKind>> kinds{{"link", LinkKind::Symbolic}};
+#ifdef Q_OS_WIN
+    kinds.append({"junction", LinkKind::Junction});
+#endif
+    for (const auto &kind : kinds) {
+        const QByteArray name(kind.first);
+        QTest::newRow(QByteArray(name + " to the home").constData()) << kind.second << QString() << QString() << false;
+        QTest::newRow(QByteArray(name + " to the desktop").constData()) << kind.second << QStringLiteral("Desktop") << QString() << false;
+        QTest::newRow(QByteArray(name + " to a folder in the desktop").constData())
+            << kind.second << QStringLiteral("Desktop/Corvane") << QString() << false;
+        // Just inside what is protected: a folder in the home may go, through a link too.
+        QTest::newRow(QByteArray(name + " to a folder in the home").constData())
+            << kind.second << QStringLiteral("Apps/Corvane") << QString() << true;
+        QTest::newRow(QByteArray(name + " to the home, then its desktop").constData())
+            << kind.second << QString() << QStringLiteral("/Desktop") << false;
+        QTest::newRow(QByteArray(name + " to the home, then a folder in it").constData())
+            << kind.second << QString() << QStringLiteral("/Apps/Corvane") << true;
+    }
+}
+
+// Decisions only, in a sandboxed home where the system lets one be set; nothing is removed.
+void tst_SafeRemoval::linksToProtectedFolders()
+{
+    QFETCH(LinkKind, kind);
+    QFETCH(QString, target);
+    QFETCH(QString, below);
+    QFETCH(bool, allowed);
+#ifndef Q_OS_WIN
+    EngineSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+#endif
+    const QString home = QDir::homePath();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QVERIFY(makeFolder(desktop + QStringLiteral("/Corvane")));
+    QVERIFY(makeFolder(home + QStringLiteral("/Apps")) && makeFolder(home + QStringLiteral("/Apps/Corvane")));
+    QString targetPath = home;
+    if (target.startsWith(QLatin1String("Desktop")))
+        targetPath = desktop + target.mid(7);
+    else if (!target.isEmpty())
+        targetPath = home + QLatin1Char('/') + target;
+    QTemporaryDir dir;
+    const LinksRemovedFirst links;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("product"));
+    if (!makeLink(targetPath, link, kind))
+        QSKIP("links of this kind cannot be made here");
+    QVERIFY(SafeRemoval::isLink(link));
+    QCOMPARE(SafeRemoval::mayRemoveDirectory(link + below), allowed);
+    QCOMPARE(SafeRemoval::mayRemoveInstallFolder(QDir::toNativeSeparators(link + below)), allowed);
+    QDir(home + QStringLiteral("/Apps")).removeRecursively();
+    QDir(desktop + QStringLiteral("/Corvane")).removeRecursively();
+}
+
+// A .lnk shortcut is a file: removed as one, its target untouched.
+void tst_SafeRemoval::shortcutFileIsRemovedAsAFile()
+{
+    QTemporaryDir dir;
+    const LinksRemovedFirst links;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("target"));
+    QVERIFY(writeFile(target + QStringLiteral("/canary.txt")));
+    const QString shortcut = dir.filePath(QStringLiteral("Corvane.lnk"));
+#ifdef Q_OS_WIN
+    QVERIFY(QFile::link(target, shortcut));
+#else
+    QVERIFY(writeFile(shortcut));
+#endif
+    QVERIFY(!SafeRemoval::isLink(shortcut));
+    QVERIFY(SafeRemoval::removeTree(shortcut));
+    QVERIFY(!QFileInfo::exists(shortcut));
+    QVERIFY(QFile::exists(target + QStringLiteral("/canary.txt")));
 }
 
 void tst_SafeRemoval::plainNames_data()
@@ -176,6 +477,7 @@ void tst_SafeRemoval::plainNames()
 void tst_SafeRemoval::treeRemovalNeverFollowsLinks()
 {
     QTemporaryDir dir;
+    const LinksRemovedFirst links;
     QVERIFY(dir.isValid());
     const QString tree = dir.filePath(QStringLiteral("tree"));
     const QString outside = dir.filePath(QStringLiteral("outside"));
@@ -188,32 +490,55 @@ void tst_SafeRemoval::treeRemovalNeverFollowsLinks()
     QFile readOnly(tree + QStringLiteral("/a/read-only.txt"));
     QVERIFY(writeFile(readOnly.fileName()));
     QVERIFY(readOnly.setPermissions(QFile::ReadOwner));
-    if (!QFile::link(outside, tree + QStringLiteral("/a/folder-link"))
-        || !QFile::link(outside + QStringLiteral("/canary.txt"), tree + QStringLiteral("/file-link"))
-        || !QFile::link(dir.filePath(QStringLiteral("nowhere")), tree + QStringLiteral("/dangling")))
+    if (!makeLink(outside, tree + QStringLiteral("/a/folder-link")))
         QSKIP("symbolic links cannot be made here");
+    // Under wine only a link to a folder shows as one (see makeUnixLink); the others go in as what wine shows.
+    QVERIFY(makeLink(outside + QStringLiteral("/canary.txt"), tree + QStringLiteral("/file-link"))
+            || linksStayReported());
+    QVERIFY(makeLink(dir.filePath(QStringLiteral("nowhere")), tree + QStringLiteral("/dangling"))
+            || linksStayReported());
+#ifdef Q_OS_WIN
+    const bool junction = makeLink(outside, tree + QStringLiteral("/junction"), LinkKind::Junction);
+    qInfo("junction in the tree: %s", junction ? "made" : "cannot be made here");
+#endif
 
-    QVERIFY(SafeRemoval::removeTree(tree));
+    const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(tree, appinstaller::TreeWalker::Options());
 
-    QVERIFY(!QFileInfo::exists(tree));
-    QVERIFY(!QFileInfo(tree + QStringLiteral("/dangling")).isSymLink());
     QVERIFY(QFile::exists(outside + QStringLiteral("/canary.txt")));
     QVERIFY(QFile::exists(outside + QStringLiteral("/sub/canary.txt")));
+    if (linksStayReported()) {
+        // Only the links stay, a link to a file among them although wine shows it as a plain file.
+        const QStringList links{QStringLiteral("folder-link"), QStringLiteral("file-link"), QStringLiteral("dangling")};
+        for (const QString &left : outcome.left)
+            QVERIFY2(links.contains(QFileInfo(QDir::fromNativeSeparators(left)).fileName()), qPrintable(left));
+        QVERIFY(!QFileInfo::exists(tree + QStringLiteral("/a/b")) && !QFileInfo::exists(tree + QStringLiteral("/file.txt")));
+        return;
+    }
+    QVERIFY(outcome.complete);
+    QVERIFY(!QFileInfo::exists(tree));
+    QVERIFY(!SafeRemoval::isLink(tree + QStringLiteral("/dangling")));
 }
 
 void tst_SafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
 {
     QTemporaryDir dir;
+    const LinksRemovedFirst links;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("target"));
     QVERIFY(writeFile(target + QStringLiteral("/canary.txt")));
     const QString link = dir.filePath(QStringLiteral("product"));
-    if (!QFile::link(target, link))
+    if (!makeLink(target, link))
         QSKIP("symbolic links cannot be made here");
 
-    QVERIFY(SafeRemoval::removeTree(link));
-    QVERIFY(!QFileInfo(link).isSymLink());
+    const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(link, appinstaller::TreeWalker::Options());
     QVERIFY(QFile::exists(target + QStringLiteral("/canary.txt")));
+    if (linksStayReported()) {
+        QCOMPARE(outcome.complete, !SafeRemoval::isLink(link));
+        QCOMPARE(outcome.left, outcome.complete ? QStringList() : QStringList{QDir::toNativeSeparators(link)});
+    } else {
+        QVERIFY(outcome.complete);
+        QVERIFY(!SafeRemoval::isLink(link));
+    }
     QVERIFY(!SafeRemoval::removeTree(QString()));
 }
 
