@@ -25,10 +25,6 @@ wineserver -w
 wineserver -p
 # Not yet run on Windows, each for the reason given:
 pending=(
-    # Their sandboxes are set up the Linux way (registry folders of the emulation, XDG desktop and start menu).
-    tst_registryhelper tst_installprocessmgr
-    # The single-instance lock is looked for under XDG_RUNTIME_DIR.
-    tst_toolapplicationhull
     # The link rows make links with QFile::link, a .lnk shortcut on Windows.
     tst_saferemoval
 )
