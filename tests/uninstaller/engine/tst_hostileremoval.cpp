@@ -8,7 +8,6 @@
 #include "TestFiles.h"
 #include "TestSandbox.h"
 #include "TestTree.h"
-#include "RegistryHelper.h"
 
 #include <win32/RegistryKey.h>
 
@@ -87,7 +86,7 @@ private slots:
 
 private:
     // Lays out the row's case; an empty string when it could, else why not (a skip reason starts with "skip:").
-    QString layOut(const QString &kind, const TestSandbox &sandbox, Case *c);
+    QString layOut(const QString &kind, TestSandbox &sandbox, Case *c);
 };
 
 void tst_HostileRemoval::hostile_data()
@@ -124,7 +123,7 @@ void tst_HostileRemoval::hostile_data()
     QTest::newRow("file that cannot be removed") << "immutable" << partly;
 }
 
-QString tst_HostileRemoval::layOut(const QString &kind, const TestSandbox &sandbox, Case *c)
+QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Case *c)
 {
     const QString outside = sandbox.path(QStringLiteral("outside"));
     c->folder = sandbox.path(QStringLiteral("opt/Corvane"));
@@ -253,12 +252,11 @@ QString tst_HostileRemoval::layOut(const QString &kind, const TestSandbox &sandb
         && !TestFiles::write(c->descriptionPath, descriptionXml(QLatin1String(kGuid))))
         return QStringLiteral("no description");
 
-    {
-        RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
-        key.setValue(QStringLiteral("InstallLocation"), c->location);
-    }
-    c->keyFile = RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
-    return QFile::exists(c->keyFile) ? QString() : QStringLiteral("no registration");
+    const QString key = ProductFixture::registrationKey(QLatin1String(kGuid));
+    c->keyFile = RegistryKey::iniFilePath(key);
+    return sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), c->location}})
+               ? QString()
+               : QStringLiteral("no registration");
 }
 
 void tst_HostileRemoval::hostile()
@@ -343,10 +341,8 @@ void tst_HostileRemoval::swapRaceUnderLoad()
             QVERIFY(TestFiles::write(folder + QStringLiteral("/data/f%1/item%2").arg(i).arg(j)));
     }
     const AppConfig config(folder + QStringLiteral("/AppConfig.xml"));
-    {
-        RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
-        key.setValue(QStringLiteral("InstallLocation"), folder);
-    }
+    QVERIFY(sandbox.writeKey(ProductFixture::registrationKey(QLatin1String(kGuid)),
+                             {{QStringLiteral("InstallLocation"), folder}}));
 
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
