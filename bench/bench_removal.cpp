@@ -1,8 +1,8 @@
 // Removal of generated trees by the uninstaller's directory step, against rm -rf on the same tree: the flat
 // 100,000-file tree, a tree shaped like an installed toolkit with its documentation, and a 10,000-level chain.
 #include "BenchStats.h"
-#include "BenchTree.h"
 #include "ChildRun.h"
+#include "TestTree.h"
 
 #include "SafeRemoval.h"
 
@@ -116,7 +116,7 @@ bool measure(const QTemporaryDir &sandbox, const QString &name, const LayOut &la
 
 LayOut flatTree(int files, int folders)
 {
-    return [files, folders](const QString &root) { return BenchTree::create(root, files, folders); };
+    return [files, folders](const QString &root) { return TestTree::create(root, files, folders); };
 }
 
 void printTargetRow(const QString &label, const Timings &timings)
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
     if (!measure(
             sandbox, QStringLiteral("installation-shaped, %1 folders").arg(installedFolders),
             [installedFolders, &installedFiles](const QString &root) {
-                return BenchTree::createInstallationShaped(root, installedFolders, &installedFiles);
+                return TestTree::createInstallationShaped(root, installedFolders, &installedFiles);
             },
             runs, &installed))
         return 1;
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
     Timings deep;
     if (!measure(
             sandbox, QStringLiteral("%1 levels").arg(depth),
-            [depth](const QString &root) { return BenchTree::createDeep(root, depth) ? qint64(depth) : -1; },
+            [depth](const QString &root) { return TestTree::createDeep(root, depth) ? qint64(depth) : -1; },
             std::max(2, runs / 5), &deep))
         return 1;
     BenchStats::printRow(QStringLiteral("removal, %1 levels deep, removed completely").arg(depth),

@@ -2,8 +2,10 @@
 // The real window and worker run in a sandbox: HOME, the XDG folders, the registry and the public desktop all
 // point into a temporary folder, and the installation the registry names is a generated tree inside it.
 #include "BenchStats.h"
-#include "BenchTree.h"
 #include "LatenessMonitor.h"
+#include "ProductFixture.h"
+#include "TestSandbox.h"
+#include "TestTree.h"
 
 #include "AppConfig.h"
 #include "Application.h"
@@ -13,7 +15,6 @@
 #include "MainWindow.h"
 #include <orvix/OrvixResource.h>
 #include "RegistryHelper.h"
-#include <win32/RegistryKey.h>
 #include "SafeRemoval.h"
 
 #include <QCommandLineParser>
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QtNumeric>
@@ -40,34 +40,13 @@ QTextStream &out()
     return stream;
 }
 
-// Before the application object exists, so that every path Qt works out lands in the sandbox.
-bool pointEnvironmentInto(const QString &root)
-{
-    const struct
-    {
-        const char *variable;
-        const char *folder;
-    } locations[] = {{"HOME", "home"},
-                     {"XDG_CONFIG_HOME", "home/.config"},
-                     {"XDG_DATA_HOME", "home/.local/share"},
-                     {"XDG_CACHE_HOME", "home/.cache"},
-                     {"XDG_RUNTIME_DIR", "run"},
-                     {"CORVANE_REGISTRY_ROOT", "registry"},
-                     {"CORVANE_PUBLIC_DESKTOP", "public-desktop"}};
-    for (const auto &location : locations) {
-        const QString folder = root + QLatin1Char('/') + QLatin1String(location.folder);
-        if (!QDir().mkpath(folder) || !qputenv(location.variable, QFile::encodeName(folder)))
-            return false;
-    }
-    return QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/corvane-bench-responsiveness-XXXXXX"));
-    if (!sandbox.isValid() || !pointEnvironmentInto(sandbox.path())) {
+    // Before the application object exists, so that every path Qt works out lands in the sandbox.
+    TestSandbox sandbox;
+    if (!sandbox.isReady()) {
         QTextStream(stdout) << "# the sandbox could not be set up" << Qt::endl;
         return 1;
     }
@@ -111,23 +90,24 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString installFolder =
-        sandbox.path() + QStringLiteral("/Program Files/") + QString::fromStdString(config->softwareNameEN());
+        sandbox.path(QStringLiteral("Program Files/")) + QString::fromStdString(config->softwareNameEN());
     if (!QDir().mkpath(QFileInfo(installFolder).path())
-        || BenchTree::create(installFolder, files, folders) < 0
+        || TestTree::create(installFolder, files, folders) < 0
         // As an installer leaves it: the description in the install folder shows the folder is the product's.
         || !QFile::copy(AppConfig::defaultFilePath(), installFolder + QStringLiteral("/AppConfig.xml"))) {
         out() << "# could not lay out the installation" << Qt::endl;
         return 1;
     }
     ::sync();
-    {
-        RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(config->guid())));
-        key.setValue(QStringLiteral("InstallLocation"), installFolder);
+    if (!sandbox.writeKey(ProductFixture::registrationKey(QString::fromStdString(config->guid())),
+                          {{QStringLiteral("InstallLocation"), installFolder}})) {
+        out() << "# could not register the installation" << Qt::endl;
+        return 1;
     }
     const RegistryHelper *registry = Base::CSingleton<RegistryHelper>::instance();
     // The worker must remove exactly the generated tree and nothing else.
     if (!registry->isInstalled() || QString::fromStdString(registry->installLocation()) != installFolder
-        || !installFolder.startsWith(sandbox.path() + QLatin1Char('/'))
+        || !TestSandbox::resolvesInside(installFolder, sandbox.root())
         || !appinstaller::SafeRemoval::mayRemoveInstallFolder(installFolder)) {
         out() << "# the sandboxed installation is not what the worker would remove" << Qt::endl;
         return 1;

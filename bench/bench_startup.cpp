@@ -1,6 +1,7 @@
 // Start-up of the host with the sample plug-in against a bare Qt window: wall time and peak resident memory.
 #include "BenchStats.h"
 #include "ChildRun.h"
+#include "TestSandbox.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -37,24 +37,12 @@ QString sandboxBase()
 // A fresh home and runtime folder for every start: the host allows one instance per user and runtime folder.
 bool runOnce(const QString &program, ChildRun::Result *result)
 {
-    QTemporaryDir sandbox(sandboxBase() + QStringLiteral("/corvane-bench-startup-XXXXXX"));
-    if (!sandbox.isValid())
+    // It points this process's environment into it, which the child inherits; put back when it goes.
+    const TestSandbox sandbox;
+    if (!sandbox.isReady())
         return false;
-    const QString root = sandbox.path();
-    const QString runtime = root + QStringLiteral("/run");
-    if (!QDir().mkpath(runtime) || !QDir().mkpath(root + QStringLiteral("/home/.config"))
-        || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
-    const QStringList environment = ChildRun::environmentWith({
-        QStringLiteral("CORVANE_SAMPLE_QUIT_AFTER_SHOW=") + QString::number(g_quitAfter),
-        QStringLiteral("HOME=") + root + QStringLiteral("/home"),
-        QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/home/.config"),
-        QStringLiteral("XDG_DATA_HOME=") + root + QStringLiteral("/home/.local/share"),
-        QStringLiteral("XDG_CACHE_HOME=") + root + QStringLiteral("/home/.cache"),
-        QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
-        QStringLiteral("CORVANE_REGISTRY_ROOT=") + root + QStringLiteral("/registry"),
-        QStringLiteral("CORVANE_PUBLIC_DESKTOP=") + root + QStringLiteral("/public-desktop"),
-    });
+    const QStringList environment =
+        ChildRun::environmentWith({QStringLiteral("CORVANE_SAMPLE_QUIT_AFTER_SHOW=") + QString::number(g_quitAfter)});
     *result = ChildRun::run({program}, environment, kTimeoutSeconds);
     if (result->exitCode != 0) {
         out() << "# " << QDir::toNativeSeparators(program) << " ended with " << result->exitCode
@@ -69,6 +57,8 @@ bool runOnce(const QString &program, ChildRun::Result *result)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Every start's sandbox is a temporary folder.
+    qputenv("TMPDIR", QFile::encodeName(sandboxBase()));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host start-up against a bare Qt window; needs a display."));
     parser.addHelpOption();

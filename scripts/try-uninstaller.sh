@@ -6,9 +6,9 @@
 #
 #   scripts/try-uninstaller.sh                 build if needed, lay out, run, show what is left
 #                                              (TRY_EXTRA_FILES=N: N more files, for a removal slow enough to watch)
-#   scripts/try-uninstaller.sh --layout DIR    only lay out a sandbox in the empty folder DIR, whose HOME,
-#                                              XDG_DATA_HOME, CORVANE_REGISTRY_ROOT and CORVANE_PUBLIC_DESKTOP
-#                                              the caller has already pointed into DIR (the tests do this)
+#   scripts/try-uninstaller.sh --layout DIR    only lay out a sandbox in the empty folder DIR, into which the
+#                                              caller has already pointed every variable of tests/lib/sandbox.sh
+#                                              (the tests do this with make_sandbox)
 #
 # With a display the uninstaller opens there and you answer it yourself. Without one it runs under Xvfb: the
 # question is answered with Return, screenshots of the question, the removal and the completed page are saved
@@ -16,6 +16,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$here/build}
+source "$here/tests/lib/sandbox.sh"
 
 GUID='{7D2C1E0B-4A5F-4E31-9B6C-0F3A9D8E5C21}'
 NAME_EN='Corvane'
@@ -34,28 +35,14 @@ uninstall_root() {
 # layout <dir>: the installation and a few unrelated files beside it that must survive (marked "canary").
 layout() {
     local dir=$1 bin=$build_dir/bin
-    case "$HOME/" in "$dir"/*) ;; *) echo "try-uninstaller: HOME is not inside $dir" >&2; exit 2 ;; esac
-    for v in XDG_DATA_HOME CORVANE_REGISTRY_ROOT CORVANE_PUBLIC_DESKTOP; do
-        case "${!v:-}/" in "$dir"/*) ;; *) echo "try-uninstaller: $v is not inside $dir" >&2; exit 2 ;; esac
-    done
+    sandbox_check "$dir"
     [ -x "$bin/uninstaller" ] || { echo "try-uninstaller: $bin/uninstaller is not built" >&2; exit 2; }
 
     local program=$dir/program install="$dir/Program Files/$NAME_EN"
     mkdir -p "$program" "$install/LumasetToolPlugins" "$install/Standard/Bp/En" "$install/translations"
     cp "$bin/uninstaller" "$program/"
     cp -r "$bin/rcc" "$bin/translations" "$program/"
-    cat > "$program/AppConfig.xml" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<AppConfig>
-    <GUID>$GUID</GUID>
-    <Version>3.1.2.52</Version>
-    <SoftwareNameEN>$NAME_EN</SoftwareNameEN>
-    <SoftwareNameCH>$NAME_CH</SoftwareNameCH>
-    <InstallPath>$dir/Program Files/</InstallPath>
-    <ProgramName>$PROGRAM_NAME</ProgramName>
-    <SettingFile>setup.xml</SettingFile>
-</AppConfig>
-EOF
+    write_appconfig "$program/AppConfig.xml" "$GUID" "$NAME_EN" "$NAME_CH" "$dir/Program Files/" "$PROGRAM_NAME"
     echo "host" > "$install/$NAME_EN"
     echo "plug-in" > "$install/LumasetToolPlugins/LumasetPlugin.so"
     echo "manual" > "$install/Standard/Bp/En/manual.pdf"
@@ -100,11 +87,9 @@ if [ ! -x "$build_dir/bin/uninstaller" ]; then
     cmake --build "$build_dir" -j "${CORVANE_JOBS:-$(nproc)}" --target uninstaller
 fi
 
-sandbox=$(mktemp -d "${TMPDIR:-/tmp}/corvane-try.XXXXXX")
-export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/home/.config" XDG_DATA_HOME="$sandbox/home/.local/share"
-export XDG_CACHE_HOME="$sandbox/home/.cache" XDG_RUNTIME_DIR="$sandbox/run" CORVANE_REGISTRY_ROOT="$sandbox/registry"
-export CORVANE_PUBLIC_DESKTOP="$sandbox/public-desktop"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Kept when the script ends, to be looked at.
+make_sandbox corvane-try keep
+sandbox=$SANDBOX
 layout "$sandbox"
 echo "try-uninstaller: sandbox in $sandbox"
 echo "--- before:"; (cd "$sandbox" && find . -path ./program -prune -o -path "./Program Files/Corvane/data" -prune -o -type f -print | sort)
@@ -116,7 +101,8 @@ else
     echo "try-uninstaller: no display found; running under Xvfb and answering as a person would"
     xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
         set -u
-        openbox >/dev/null 2>&1 &
+        # The window manager reads its own settings from the system folders, not the sandbox.
+        env -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS openbox >/dev/null 2>&1 &
         for _ in $(seq 1 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
         "$1/program/uninstaller" &
         pid=$!

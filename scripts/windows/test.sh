@@ -23,16 +23,8 @@ export HOME=$WINEPREFIX.home
 # One wine server for all the tests, not one started and stopped for each.
 wineserver -w
 wineserver -p
-# Not yet run on Windows, each for the reason given:
-pending=(
-    # Their sandboxes are set up the Linux way (registry folders of the emulation, XDG desktop and start menu).
-    tst_registryhelper tst_installprocessmgr
-    # The single-instance lock is looked for under XDG_RUNTIME_DIR.
-    tst_toolapplicationhull
-)
-exclude="^($(IFS='|'; echo "${pending[*]}"))\$"
 # wine's own services start with the first program of a session and would hold CTest's output open.
 bash "$here/tests/e2e/lib/x11-session.sh" bash -c '
     "$1" "" cmd /c exit >/dev/null 2>&1
-    ctest --test-dir "$2" --output-on-failure -j "$3" -E "$4"' _ \
-    "$here/scripts/windows/wine-run.sh" "$build_dir" "$jobs" "$exclude"
+    ctest --test-dir "$2" --output-on-failure -j "$3"' _ \
+    "$here/scripts/windows/wine-run.sh" "$build_dir" "$jobs"

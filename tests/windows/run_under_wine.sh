@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Qt-free process walk, the removal walk and the Windows resources of both programs with mingw-w64 and runs them under
-# wine, in a wine prefix of its own that is removed afterwards. Exits 77 (skipped) when mingw-w64 or wine is
+# wine, in a wine prefix of its own inside a sandbox that is removed afterwards. Exits 77 (skipped) when mingw-w64 or wine is
 # missing. Usage: run_under_wine.sh <source tree> <work folder>
 set -u
 repo=${1:?source tree}
@@ -37,10 +37,12 @@ flags=(-std=c++17 -static -O1 -Wall -Wextra -Werror)
 g++ -std=c++17 -Wall -Wextra -Werror -I"$here" -I"$repo/platform/win32/include" "$here/layout_probe.cpp" -o "$work/layout_probe" \
     || fail "the layout probe does not build"
 
-export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix and its home in a sandbox: wine links the prefix's Desktop and Documents to $HOME.
+source "$here/../lib/sandbox.sh"
+make_sandbox corvane-wine-check
+export WINEPREFIX="$SANDBOX/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-cleanup() { wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"; }
-trap cleanup EXIT
+sandbox_on_exit 'wineserver -k >/dev/null 2>&1'
 
 SECONDS=0
 timeout 300 wine "$work/walk_check.exe" 2>"$work/wine.log" | tr -d '\r' >"$work/walk.log"

@@ -18,21 +18,16 @@ case_name=${2:?case}
 wintools=$(cd "$(dirname "$0")/../../scripts/windows" && pwd)
 shots=${CORVANE_E2E_SHOTS:-}
 
-SANDBOX=$(mktemp -d "${TMPDIR:-/tmp}/corvane-wine.XXXXXX") || fail "no temporary folder"
+make_sandbox corvane-wine
 export WINEPREFIX=$SANDBOX/prefix
 pids=()
-cleanup() {
-    for p in "${pids[@]+"${pids[@]}"}"; do kill "$p" 2>/dev/null; done
-    wineserver -k >/dev/null 2>&1
-    rm -rf "$SANDBOX"
-}
-trap cleanup EXIT
+sandbox_on_exit 'for p in "${pids[@]+"${pids[@]}"}"; do kill "$p" 2>/dev/null; done; wineserver -k >/dev/null 2>&1'
 "$wintools/wine-prefix.sh" "$WINEPREFIX" QT_FORCE_STDERR_LOGGING=1 || fail "no wine prefix"
 export HOME=$WINEPREFIX.home
-case "$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")/" in
-    "$SANDBOX"/*) ;;
-    *) fail "the prefix's desktop does not lie inside the sandbox" ;;
-esac
+for folder in Desktop Documents "AppData/Roaming/Microsoft/Windows/Start Menu/Programs"; do
+    sandbox_inside "$WINEPREFIX/drive_c/users/$(id -un)/$folder" "$SANDBOX" \
+        || fail "the prefix's $folder does not lie inside the sandbox"
+done
 wine_run() { "$wintools/wine-run.sh" "" "$@"; }
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png"; }
 
@@ -80,18 +75,7 @@ uninstall_root='HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Unins
 layout() {
     mkdir -p "$install" "$desktop" "$public" "$programs/$NAME_EN/Manuals" "$programs/$NAME_CH" "$programs/Other"
     cp -r "$bin/." "$install/"
-    cat > "$install/AppConfig.xml" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<AppConfig>
-    <GUID>$GUID</GUID>
-    <Version>3.1.2.52</Version>
-    <SoftwareNameEN>$NAME_EN</SoftwareNameEN>
-    <SoftwareNameCH>$NAME_CH</SoftwareNameCH>
-    <InstallPath>C:\\Program Files\\</InstallPath>
-    <ProgramName>$NAME_EN.exe</ProgramName>
-    <SettingFile>setup.xml</SettingFile>
-</AppConfig>
-EOF
+    write_appconfig "$install/AppConfig.xml" "$GUID" "$NAME_EN" "$NAME_CH" 'C:\Program Files\' "$NAME_EN.exe"
     echo canary > "$drive_c/Program Files/Keep.txt"
     for d in "$desktop" "$public"; do
         echo link > "$d/$NAME_EN.lnk"

@@ -22,6 +22,22 @@ namespace quill {
 namespace {
 // Created by startApp() and deleted at exit; null when the hull adopted someone else's application.
 QApplication *ownedApplication = nullptr;
+
+// A lock that names this very process was left by an ended one whose id the system handed on to us (wine does so
+// at once): no live process can hold it, yet QLockFile counts it alive. Removing it still fails while any process
+// really holds it (Windows does not delete a file open without delete sharing; elsewhere the holder's file lock
+// stops it), so a live instance keeps refusing the next.
+bool takeOverLockOfThisProcessId(QLockFile *lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock->error() != QLockFile::LockFailedError || !lock->getLockInfo(&pid, &host, &application)
+        || pid != QCoreApplication::applicationPid())
+        return false;
+    qCDebug(lcHull) << "the lock names this process's id; taking it over";
+    return lock->removeStaleLockFile() && lock->tryLock(0);
+}
 } // namespace
 
 ToolApplicationHull::ToolApplicationHull() = default;
@@ -81,7 +97,7 @@ bool ToolApplicationHull::startApp()
         auto lock = std::make_unique<QLockFile>(path);
         // 0: a lock counts as stale only when the process that holds it is gone.
         lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
+        if (!lock->tryLock(0) && !takeOverLockOfThisProcessId(lock.get())) {
             qCDebug(lcHull) << "another instance holds" << QDir::toNativeSeparators(path) << lock->error();
             return false;
         }

@@ -5,23 +5,74 @@
 
 #ifdef Q_OS_WIN
 #include <QSettings>
+
+#include <windows.h>
 #else
 #include "IniKeyFile.h"
 #endif
 
 #ifdef Q_OS_WIN
 
-RegistryKey::RegistryKey(const QString &keyPath)
+namespace {
+// The hive of a key path and the rest of it; null for a hive not named in full.
+HKEY splitKeyPath(const QString &keyPath, std::wstring *subKey)
 {
-    if (!keyPath.isEmpty())
+    const int separator = keyPath.indexOf(QLatin1Char('\\'));
+    const QString hive = keyPath.left(separator);
+    QString rest = separator < 0 ? QString() : keyPath.mid(separator + 1);
+    while (rest.endsWith(QLatin1Char('\\')))
+        rest.chop(1);
+    *subKey = rest.toStdWString();
+    if (hive == QLatin1String("HKEY_LOCAL_MACHINE"))
+        return HKEY_LOCAL_MACHINE;
+    if (hive == QLatin1String("HKEY_CURRENT_USER"))
+        return HKEY_CURRENT_USER;
+    if (hive == QLatin1String("HKEY_CLASSES_ROOT"))
+        return HKEY_CLASSES_ROOT;
+    if (hive == QLatin1String("HKEY_USERS"))
+        return HKEY_USERS;
+    return nullptr;
+}
+
+// In the same view of the registry as QSettings (a 32-bit process sees the 32-bit one).
+bool keyExists(const QString &keyPath)
+{
+    std::wstring subKey;
+    const HKEY hive = splitKeyPath(keyPath, &subKey);
+    if (!hive)
+        return true; // left to QSettings, as before
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+} // namespace
+
+RegistryKey::RegistryKey(const QString &keyPath)
+    : m_keyPath(keyPath)
+{
+    // Probing a key must not make it: a missing key is opened only when a value is set.
+    if (!keyPath.isEmpty() && keyExists(keyPath))
         m_settings = std::make_unique<QSettings>(keyPath, QSettings::NativeFormat);
 }
 
-RegistryKey::~RegistryKey() = default;
+RegistryKey::~RegistryKey()
+{
+    if (!m_cleared)
+        return;
+    // QSettings empties a key but leaves it; the key itself goes here, once nothing holds it open. RegDeleteKey
+    // removes no key that still has subkeys.
+    m_settings.reset();
+    std::wstring subKey;
+    const HKEY hive = splitKeyPath(m_keyPath, &subKey);
+    if (hive && !subKey.empty())
+        RegDeleteKeyW(hive, subKey.c_str());
+}
 
 bool RegistryKey::isValid() const
 {
-    return m_settings != nullptr;
+    return !m_keyPath.isEmpty();
 }
 
 QStringList RegistryKey::allKeys() const
@@ -36,14 +87,20 @@ QVariant RegistryKey::value(const QString &name) const
 
 void RegistryKey::setValue(const QString &name, const QVariant &value)
 {
-    if (m_settings)
-        m_settings->setValue(name, value);
+    if (m_keyPath.isEmpty())
+        return;
+    if (!m_settings)
+        m_settings = std::make_unique<QSettings>(m_keyPath, QSettings::NativeFormat);
+    m_settings->setValue(name, value);
+    m_cleared = false;
 }
 
 void RegistryKey::clear()
 {
-    if (m_settings)
-        m_settings->clear();
+    if (!m_settings)
+        return;
+    m_settings->clear();
+    m_cleared = true;
 }
 
 #else

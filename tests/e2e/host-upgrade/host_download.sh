@@ -26,7 +26,7 @@ server_mode=slow
 [ "$mode" = tampered ] && server_mode=tampered
 "$server_program" 3.1.3.0 "$SANDBOX" "$server_mode" &
 server=$!
-trap 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null; rm -rf "$SANDBOX"' EXIT
+sandbox_on_exit 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null'
 for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; done
 [ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
 . "$SANDBOX/server.info"

@@ -15,7 +15,7 @@ cp -r "$CORVANE_BIN_DIR" "$app" || fail "cannot copy the installation"
 
 "$server_program" 3.1.3.0 "$SANDBOX" &
 server=$!
-trap 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null; rm -rf "$SANDBOX"' EXIT
+sandbox_on_exit 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null'
 for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; done
 [ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
 . "$SANDBOX/server.info"

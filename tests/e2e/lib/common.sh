@@ -4,18 +4,8 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "-- $*"; }
 
-# A sandbox for one test: HOME, the XDG folders and the registry and public-desktop roots point inside it.
-make_sandbox() {
-    SANDBOX=$(mktemp -d "${TMPDIR:-/tmp}/corvane-e2e.XXXXXX") || fail "no temporary folder"
-    export HOME="$SANDBOX/home"
-    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-    export XDG_RUNTIME_DIR="$SANDBOX/run"
-    export CORVANE_REGISTRY_ROOT="$SANDBOX/registry" CORVANE_PUBLIC_DESKTOP="$SANDBOX/public-desktop"
-    mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" \
-             "$XDG_RUNTIME_DIR" "$CORVANE_REGISTRY_ROOT" "$CORVANE_PUBLIC_DESKTOP"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    trap 'rm -rf "$SANDBOX"' EXIT
-}
+# make_sandbox: the sandbox for one test (HOME, the XDG folders, the registry and public-desktop roots inside it).
+source "$(dirname "${BASH_SOURCE[0]}")/../../lib/sandbox.sh"
 
 # wait_window <pid> [timeout-seconds]: prints the id of the first visible window of that process.
 wait_window() {

@@ -34,7 +34,7 @@ unset LANGUAGE
 host_pid=""
 # A name of its own, so that a client program started elsewhere on this machine cannot decide the case.
 client="Corvane-e2e-$$"
-trap '[ -n "$host_pid" ] && { kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/dev/null; }; rm -rf "$SANDBOX"' EXIT
+sandbox_on_exit '[ -n "$host_pid" ] && { kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/dev/null; }'
 # The confirmed removal gets enough files to last while the window is watched.
 extra=0
 [ "$case_name" = confirm ] && extra=50000
@@ -95,7 +95,7 @@ case "$case_name" in
     partly)
         locked="$install_dir/LumasetToolPlugins/LumasetPlugin.so"
         chattr +i "$locked" 2>/dev/null || { echo "SKIPPED: chattr +i is refused here"; exit 77; }
-        trap 'chattr -i "$locked" 2>/dev/null; rm -rf "$SANDBOX"' EXIT
+        sandbox_on_exit 'chattr -i "$locked" 2>/dev/null'
         ;;
 esac
 

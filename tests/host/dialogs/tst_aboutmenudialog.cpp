@@ -1,6 +1,7 @@
 #include "AboutMenuDialog.h"
 
 #include "MessageCatcher.h"
+#include "TestFiles.h"
 #include "TipDialogAnswerer.h"
 #include "UrlCatcher.h"
 #include "quillon/TargetPath.h"
@@ -39,12 +40,10 @@ public:
     ~ProgramFolder() { quillui::SetTargetPath(QString()); }
 };
 
+// A manual as the installer leaves it.
 bool writeFile(const QString &path)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0;
+    return TestFiles::write(path, QByteArrayLiteral("%PDF-1.4\n"));
 }
 
 bool isOffscreen()

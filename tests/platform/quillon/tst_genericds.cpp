@@ -1,6 +1,8 @@
 // The XML data set: reading values, handles into one tree, saving without losing other elements.
 #include <quillon/GenericDS.h>
 
+#include "TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -16,12 +18,6 @@ constexpr char kSettings[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "    <Prompt><Value>1</Value></Prompt>\n"
                              "    <Unrelated attr=\"x\"><Inner>keep me</Inner></Unrelated>\n"
                              "</Upgrade>\n";
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // A settings file as its author wrote it: `xml` in the named encoding; a byte order mark only if `xml` opens with
 // U+FEFF.
@@ -100,7 +96,7 @@ void tst_GenericDS::readsNestedValues()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, kSettings));
+    QVERIFY(TestFiles::write(path, kSettings));
 
     quillui::GenericDS root;
     QVERIFY(root.loadXML(path));
@@ -115,7 +111,7 @@ void tst_GenericDS::childHandleWritesThroughRootSave()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, kSettings));
+    QVERIFY(TestFiles::write(path, kSettings));
 
     quillui::GenericDS root;
     QVERIFY(root.loadXML(path));
@@ -144,7 +140,7 @@ void tst_GenericDS::missingChildIsNullHandle()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, kSettings));
+    QVERIFY(TestFiles::write(path, kSettings));
 
     quillui::GenericDS root;
     QVERIFY(root.loadXML(path));
@@ -206,7 +202,7 @@ void tst_GenericDS::readableFiles()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, content));
+    QVERIFY(TestFiles::write(path, content));
 
     quillui::GenericDS root;
     QVERIFY(root.loadXML(path));
@@ -222,7 +218,7 @@ void tst_GenericDS::unreadableFiles()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
     if (create)
-        QVERIFY(writeFile(path, content));
+        QVERIFY(TestFiles::write(path, content));
 
     quillui::GenericDS root;
     QVERIFY(!root.loadXML(path));
@@ -286,7 +282,7 @@ void tst_GenericDS::savesInTheDeclaredEncoding()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, content));
+    QVERIFY(TestFiles::write(path, content));
     QStringList expected = valuesOf(content);
     QVERIFY2(expected.removeOne(QStringLiteral("Upgrade/Prompt/Value=1")), qPrintable(expected.join(QLatin1Char(' '))));
     expected << QStringLiteral("Upgrade/Prompt/Value=") + prompt;
@@ -340,7 +336,7 @@ void tst_GenericDS::refusesASaveThatWouldChangeAValue()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
-    QVERIFY(writeFile(path, content));
+    QVERIFY(TestFiles::write(path, content));
 
     QVERIFY(!setPromptAndSave(path, prompt));
     QCOMPARE(contentOf(path), content);

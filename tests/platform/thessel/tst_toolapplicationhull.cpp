@@ -1,29 +1,31 @@
 // The application hull: set-up file, translations and the one-instance-per-user refusal, seen from outside.
 #include <thessel/ToolApplicationHull.h>
 
+#include "TestSandbox.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-// A program folder holding a copy of the probe, as an installation holds the host.
+// A program folder holding a copy of the probe, as an installation holds the host, in a sandbox of its own: the
+// runtime folder that holds the lock is the sandbox's, so parallel tests never see each other's lock (on Windows
+// the lock lies in the user's profile folder of the test pass's wine prefix, where only this test starts the probe).
 struct ProgramFolder
 {
+    TestSandbox sandbox;
     QTemporaryDir dir;
     QString program;
 
     bool prepare(bool withTranslations)
     {
-        if (!dir.isValid())
+        if (!sandbox.isReady() || !dir.isValid())
             return false;
-        program = dir.filePath(QStringLiteral("hull_probe"));
+        program = dir.filePath(QFileInfo(QStringLiteral(HULL_PROBE)).fileName());
         if (!QFile::copy(QStringLiteral(HULL_PROBE), program))
-            return false;
-        if (!QDir(dir.path()).mkpath(QStringLiteral("run"))
-            || !QFile::setPermissions(dir.filePath(QStringLiteral("run")),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             return false;
         if (!withTranslations)
             return true;
@@ -40,14 +42,23 @@ struct ProgramFolder
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     }
 
-    // The runtime folder is private to this test, so parallel tests never see each other's lock.
+    // Where the hull of a probe started by configure() keeps its lock.
+    static QString lockFile(const QString &name) { return quill::ToolApplicationHull::lockFilePath(name); }
+
     void configure(QProcess &process, const QString &name, const QStringList &extra = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(sandbox.environment());
         process.setProgram(program);
         process.setArguments(QStringList{name} + extra);
+    }
+
+    // Starts a probe that holds on until its input closes; true once its hull has started.
+    bool startHolding(QProcess &process, const QString &name)
+    {
+        configure(process, name, {QStringLiteral("hold")});
+        process.start();
+        return process.waitForStarted(20000) && process.waitForReadyRead(20000)
+               && process.readLine().startsWith("started");
     }
 
     QString run(const QString &name, const QStringList &extra = {}, int *exitCode = nullptr)
@@ -72,6 +83,8 @@ private slots:
     void setupAndTranslations();
     void refusesASecondInstanceOfTheSameApplication();
     void takesOverALockLeftByADeadProcess();
+    void takesOverALockNamingItsOwnProcessId();
+    void startsAfterAKilledInstance();
     void exitsCleanlyWhenEndedBeforeTheFirstPaint();
 };
 
@@ -150,12 +163,8 @@ void tst_ToolApplicationHull::refusesASecondInstanceOfTheSameApplication()
     QVERIFY(folder.prepare(true));
 
     QProcess first;
-    folder.configure(first, QStringLiteral("Probe"), {QStringLiteral("hold")});
-    first.start();
-    QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 20000);
-    QVERIFY(first.readLine().startsWith("started"));
-    QVERIFY(QFile::exists(folder.dir.filePath(QStringLiteral("run/Probe.lock"))));
+    QVERIFY(folder.startHolding(first, QStringLiteral("Probe")));
+    QVERIFY(QFile::exists(ProgramFolder::lockFile(QStringLiteral("Probe"))));
 
     int exitCode = -1;
     QCOMPARE(folder.run(QStringLiteral("Probe"), {}, &exitCode), QStringLiteral("refused"));
@@ -177,12 +186,50 @@ void tst_ToolApplicationHull::takesOverALockLeftByADeadProcess()
 {
     ProgramFolder folder;
     QVERIFY(folder.prepare(true));
-    QFile stale(folder.dir.filePath(QStringLiteral("run/Probe.lock")));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    // The highest process id Linux hands out; no process holds it while this test runs.
-    QVERIFY(stale.write("4194303\nhull_probe\n" + QSysInfo::machineHostName().toUtf8() + "\n") > 0);
-    stale.close();
-    QVERIFY(folder.run(QStringLiteral("Probe")).startsWith(QLatin1String("started")));
+    int exitCode = -1;
+    QVERIFY(folder.run(QStringLiteral("Probe"), {QStringLiteral("dead-pid-lock")}, &exitCode)
+                .startsWith(QLatin1String("started")));
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!QFile::exists(ProgramFolder::lockFile(QStringLiteral("Probe"))));
+}
+
+// A killed instance leaves its lock; where the next process gets the same id (wine hands out the id of the process
+// that ended last), the lock names a live process of the same name: it must still be taken over.
+void tst_ToolApplicationHull::takesOverALockNamingItsOwnProcessId()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.prepare(true));
+    int exitCode = -1;
+    QCOMPARE(folder.run(QStringLiteral("Probe"), {QStringLiteral("own-pid-lock")}, &exitCode),
+             QStringLiteral("started language=0 versionType=0 text=Hello (English)"));
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!QFile::exists(ProgramFolder::lockFile(QStringLiteral("Probe"))));
+}
+
+// The whole case as it happens: an instance is killed, then the program is started again, and again.
+void tst_ToolApplicationHull::startsAfterAKilledInstance()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.prepare(true));
+    QProcess first;
+    QVERIFY(folder.startHolding(first, QStringLiteral("Probe")));
+    const qint64 killed = first.processId();
+    first.kill();
+    QVERIFY(first.waitForFinished(20000));
+    QVERIFY(QFile::exists(ProgramFolder::lockFile(QStringLiteral("Probe"))));
+
+    for (int start = 0; start < 2; ++start) {
+        QProcess next;
+        QVERIFY(folder.startHolding(next, QStringLiteral("Probe")));
+        // Whether the system handed on the id shows in the log; the lock is taken over either way.
+        qInfo("killed instance %lld, new instance %lld", killed, next.processId());
+        // While it runs, the lock it took over is its own and refuses the next.
+        QCOMPARE(folder.run(QStringLiteral("Probe")), QStringLiteral("refused"));
+        next.kill();
+        QVERIFY(next.waitForFinished(20000));
+    }
+    // On Windows the lock lies outside the sandbox.
+    QVERIFY(QFile::remove(ProgramFolder::lockFile(QStringLiteral("Probe"))));
 }
 
 QTEST_GUILESS_MAIN(tst_ToolApplicationHull)

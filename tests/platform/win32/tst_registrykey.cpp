@@ -1,6 +1,8 @@
 // The registry key opener outside Windows: one INI file per key under the registry folder.
 #include <win32/RegistryKey.h>
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,13 +18,6 @@
 
 namespace {
 const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\{C-3}");
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -235,7 +230,7 @@ void tst_RegistryKey::readsFilesWrittenByHand_data()
 void tst_RegistryKey::readsFilesWrittenByHand()
 {
     QFETCH(QByteArray, content);
-    QVERIFY(writeFile(RegistryKey::iniFilePath(kKey), content));
+    QVERIFY(TestFiles::write(RegistryKey::iniFilePath(kKey), content));
     const RegistryKey key(kKey);
     QVERIFY(key.isValid());
     QTEST(valuesOf(key), "values");
@@ -280,7 +275,7 @@ void tst_RegistryKey::refusesFilesThatAreNoKey()
     const QString file = RegistryKey::iniFilePath(kKey);
     const QString other = RegistryKey::iniFilePath(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other"));
     const QByteArray otherContent("InstallLocation=/opt/other\n");
-    QVERIFY(writeFile(other, otherContent));
+    QVERIFY(TestFiles::write(other, otherContent));
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
     QByteArray content;
     if (kind == QLatin1String("link")) {
@@ -295,7 +290,7 @@ void tst_RegistryKey::refusesFilesThatAreNoKey()
         content = kind == QLatin1String("too big")
                       ? QByteArray("InstallLocation=/opt/a\nPad=").leftJustified(64 * 1024 + 1, 'x')
                       : QByteArray("InstallLocation=/opt/Corvan\xe9\n");
-        QVERIFY(writeFile(file, content));
+        QVERIFY(TestFiles::write(file, content));
     }
     const QFileInfo before(file);
     {

@@ -1,6 +1,8 @@
 // Reading of the installation description.
 #include "AppConfig.h"
 
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -182,9 +184,7 @@ void tst_AppConfig::chineseNameInAnsiCodePage()
 
 void tst_AppConfig::shippedSampleIsComplete()
 {
-    const QString binDir = qEnvironmentVariable("CORVANE_BIN_DIR");
-    QVERIFY2(!binDir.isEmpty(), "CORVANE_BIN_DIR is not set");
-    const QString sample = binDir + QStringLiteral("/AppConfig.xml");
+    const QString sample = TestPaths::binFile(QStringLiteral("AppConfig.xml"));
     QVERIFY2(QFile::exists(sample), qPrintable(sample));
 
     const AppConfig config(sample);

@@ -4,8 +4,10 @@
 #include "InstallProcessMgr.h"
 
 #include "AppConfig.h"
-#include "EngineSandbox.h"
-#include "RegistryHelper.h"
+#include "ProductFixture.h"
+#include "TestFiles.h"
+#include "TestSandbox.h"
+#include "TestTree.h"
 
 #include <win32/RegistryKey.h>
 
@@ -21,8 +23,6 @@
 #include <functional>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using appinstaller::InstallProcessMgr;
@@ -33,14 +33,12 @@ namespace {
 
 constexpr char kGuid[] = "{3F6B9A21-0C4D-4E8F-B1A2-7D5E6C9F0A13}";
 
-QString descriptionXml(const QString &guid, const QString &installPath = QString())
+QByteArray descriptionXml(const QString &guid, const QString &installPath = QString())
 {
-    QString xml = QStringLiteral("<AppConfig><GUID>%1</GUID><SoftwareNameEN>Corvane</SoftwareNameEN>"
-                                 "<SoftwareNameCH>设备工具</SoftwareNameCH><ProgramName>Corvane</ProgramName>")
-                      .arg(guid);
-    if (!installPath.isEmpty())
-        xml += QStringLiteral("<InstallPath>%1</InstallPath>").arg(installPath.toHtmlEscaped());
-    return xml + QStringLiteral("</AppConfig>");
+    ProductFixture::Description description;
+    description.guid = guid;
+    description.installPath = installPath;
+    return ProductFixture::appConfigXml(description);
 }
 
 // One hostile case laid out in a sandbox: the product, its registration and description, and canaries.
@@ -61,12 +59,11 @@ bool layProduct(const QString &folder, bool withDescription = true)
 {
     for (const char *file : {"Corvane", "uninstaller", "LumasetToolPlugins/LumasetPlugin.so",
                              "translations/zh/LumasetTool_zh.qm", "a/b/c/d/deep.txt", "a/b/other.txt"}) {
-        if (!EngineSandbox::writeFile(folder + QLatin1Char('/') + QLatin1String(file)))
+        if (!TestFiles::write(folder + QLatin1Char('/') + QLatin1String(file)))
             return false;
     }
     return !withDescription
-           || EngineSandbox::writeFile(folder + QStringLiteral("/AppConfig.xml"),
-                                       descriptionXml(QLatin1String(kGuid)).toUtf8());
+           || TestFiles::write(folder + QStringLiteral("/AppConfig.xml"), descriptionXml(QLatin1String(kGuid)));
 }
 
 bool run(const QString &command, const QStringList &arguments)
@@ -74,27 +71,6 @@ bool run(const QString &command, const QStringList &arguments)
     QProcess process;
     process.start(command, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// A tree of depth levels below folder, a file at each level, built relative to open folders (no path limit).
-bool layDeepTree(const QString &folder, int depth)
-{
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; fd >= 0 && i < depth; ++i) {
-        const int file = ::openat(fd, "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (file < 0 || ::mkdirat(fd, "d", 0755) != 0) {
-            ::close(fd);
-            return false;
-        }
-        ::close(file);
-        const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd);
-        fd = child;
-    }
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 } // namespace
@@ -110,7 +86,7 @@ private slots:
 
 private:
     // Lays out the row's case; an empty string when it could, else why not (a skip reason starts with "skip:").
-    QString layOut(const QString &kind, const EngineSandbox &sandbox, Case *c);
+    QString layOut(const QString &kind, TestSandbox &sandbox, Case *c);
 };
 
 void tst_HostileRemoval::hostile_data()
@@ -147,7 +123,7 @@ void tst_HostileRemoval::hostile_data()
     QTest::newRow("file that cannot be removed") << "immutable" << partly;
 }
 
-QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &sandbox, Case *c)
+QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Case *c)
 {
     const QString outside = sandbox.path(QStringLiteral("outside"));
     c->folder = sandbox.path(QStringLiteral("opt/Corvane"));
@@ -159,13 +135,13 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
                               sandbox.home() + QStringLiteral("/.config/canary.txt"),
                               sandbox.home() + QStringLiteral("/Pictures/holiday.jpg"),
                               sandbox.programs() + QStringLiteral("/Other/other.desktop"),
-                              sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/other.ini"),
+                              RegistryKey::registryRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE/other.ini"),
                               sandbox.path(QStringLiteral("opt/canary.txt"))};
     c->shortcuts = QStringList{sandbox.desktop() + QStringLiteral("/Corvane.lnk"),
                                sandbox.publicDesktop() + QStringLiteral("/Corvane.lnk"),
                                sandbox.programs() + QStringLiteral("/Corvane/Corvane.desktop")};
     for (const QString &file : c->canaries + c->shortcuts) {
-        if (!EngineSandbox::writeFile(file))
+        if (!TestFiles::write(file))
             return QStringLiteral("no canary %1").arg(file);
     }
     const auto product = [c](const QString &folder, bool withDescription = true) {
@@ -177,7 +153,7 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
     // The uninstaller's own description kept apart from the product folder, so that only the row's proof holds.
     const auto descriptionElsewhere = [&sandbox, c](const QString &installPath = QString()) {
         c->descriptionPath = sandbox.path(QStringLiteral("elsewhere/AppConfig.xml"));
-        return EngineSandbox::writeFile(c->descriptionPath, descriptionXml(QLatin1String(kGuid), installPath).toUtf8());
+        return TestFiles::write(c->descriptionPath, descriptionXml(QLatin1String(kGuid), installPath));
     };
 
     bool ok = product(c->folder);
@@ -193,14 +169,13 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
         c->location = sandbox.path(QStringLiteral("opt/Corvane-link"));
         ok = ok && QFile::link(c->folder, c->location);
     } else if (kind == QLatin1String("deep")) {
-        ok = ok && QDir().mkpath(c->folder + QStringLiteral("/deep"))
-             && layDeepTree(c->folder + QStringLiteral("/deep"), 10000);
+        ok = ok && TestTree::createDeep(c->folder + QStringLiteral("/deep"), 10000);
     } else if (kind == QLatin1String("unproven")) {
         ok = product(sandbox.path(QStringLiteral("opt/Unproven")), false) && descriptionElsewhere();
     } else if (kind == QLatin1String("other guid")) {
         ok = product(sandbox.path(QStringLiteral("opt/Other")), false) && descriptionElsewhere()
-             && EngineSandbox::writeFile(c->folder + QStringLiteral("/AppConfig.xml"),
-                                         descriptionXml(QStringLiteral("{OTHER}")).toUtf8());
+             && TestFiles::write(c->folder + QStringLiteral("/AppConfig.xml"),
+                                 descriptionXml(QStringLiteral("{OTHER}")));
     } else if (kind == QLatin1String("file")) {
         c->location = outside + QStringLiteral("/canary.txt");
     } else if (kind == QLatin1String("link to file")) {
@@ -209,15 +184,15 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
     } else if (kind == QLatin1String("link to home")) {
         c->location = sandbox.path(QStringLiteral("opt/Corvane-home"));
         ok = ok && QFile::link(sandbox.home(), c->location)
-             && EngineSandbox::writeFile(sandbox.home() + QStringLiteral("/AppConfig.xml"),
-                                         descriptionXml(QLatin1String(kGuid)).toUtf8());
+             && TestFiles::write(sandbox.home() + QStringLiteral("/AppConfig.xml"),
+                                 descriptionXml(QLatin1String(kGuid)));
         c->canaries.append(sandbox.home() + QStringLiteral("/AppConfig.xml"));
     } else if (kind == QLatin1String("below config")) {
         ok = product(sandbox.home() + QStringLiteral("/.config/Corvane"));
     } else if (kind == QLatin1String("below pictures")) {
         ok = product(sandbox.home() + QStringLiteral("/Pictures/Corvane"));
     } else if (kind == QLatin1String("below registry")) {
-        ok = product(sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE"));
+        ok = product(RegistryKey::registryRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE"));
     } else if (kind == QLatin1String("start menu")) {
         ok = product(sandbox.programs() + QStringLiteral("/Other"));
     } else if (kind == QLatin1String("missing")) {
@@ -236,7 +211,7 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
         // Entries listed as files are links to the canaries' folder by the time they are removed: whatever files
         // of the product folder are still there whenever a folder is entered.
         for (int i = 0; ok && i < 10; ++i)
-            ok = EngineSandbox::writeFile(c->folder + QStringLiteral("/file%1").arg(i));
+            ok = TestFiles::write(c->folder + QStringLiteral("/file%1").arg(i));
         const QString top = c->folder;
         c->options.beforeEnter = [top, outside](const NativeString &) {
             const QStringList files = QDir(top).entryList(QDir::Files | QDir::NoSymLinks);
@@ -250,7 +225,7 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
         // "a" then moves under another folder: going back up must not reach that folder's other files.
         const QString a = c->folder + QStringLiteral("/a");
         const QString newParent = sandbox.path(QStringLiteral("newparent"));
-        ok = ok && EngineSandbox::writeFile(newParent + QStringLiteral("/canary.txt"));
+        ok = ok && TestFiles::write(newParent + QStringLiteral("/canary.txt"));
         c->canaries.append(newParent + QStringLiteral("/canary.txt"));
         c->options.maxOpenFolders = 2;
         c->options.beforeEnter = [a, newParent](const NativeString &relative) {
@@ -274,22 +249,21 @@ QString tst_HostileRemoval::layOut(const QString &kind, const EngineSandbox &san
     if (!ok)
         return QStringLiteral("could not lay out the case");
     if (!QFileInfo::exists(c->descriptionPath)
-        && !EngineSandbox::writeFile(c->descriptionPath, descriptionXml(QLatin1String(kGuid)).toUtf8()))
+        && !TestFiles::write(c->descriptionPath, descriptionXml(QLatin1String(kGuid))))
         return QStringLiteral("no description");
 
-    {
-        RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
-        key.setValue(QStringLiteral("InstallLocation"), c->location);
-    }
-    c->keyFile = RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
-    return QFile::exists(c->keyFile) ? QString() : QStringLiteral("no registration");
+    const QString key = ProductFixture::registrationKey(QLatin1String(kGuid));
+    c->keyFile = RegistryKey::iniFilePath(key);
+    return sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), c->location}})
+               ? QString()
+               : QStringLiteral("no registration");
 }
 
 void tst_HostileRemoval::hostile()
 {
     QFETCH(QString, kind);
     QFETCH(int, outcome);
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     Case c;
     const QString problem = layOut(kind, sandbox, &c);
@@ -351,7 +325,7 @@ void tst_HostileRemoval::hostile()
 // for a link to the canaries' folder and back while the removal runs. Whatever the timing, no canary goes.
 void tst_HostileRemoval::swapRaceUnderLoad()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     const QString folder = sandbox.path(QStringLiteral("opt/Corvane"));
     const QString outside = sandbox.path(QStringLiteral("outside"));
@@ -360,17 +334,15 @@ void tst_HostileRemoval::swapRaceUnderLoad()
     for (int i = 0; i < 200; ++i)
         canaries.append(outside + QStringLiteral("/canary%1.txt").arg(i));
     for (const QString &canary : qAsConst(canaries))
-        QVERIFY(EngineSandbox::writeFile(canary));
+        QVERIFY(TestFiles::write(canary));
     // Many small folders, so that the walk enters folders all the time.
     for (int i = 0; i < 400; ++i) {
         for (int j = 0; j < 10; ++j)
-            QVERIFY(EngineSandbox::writeFile(folder + QStringLiteral("/data/f%1/item%2").arg(i).arg(j)));
+            QVERIFY(TestFiles::write(folder + QStringLiteral("/data/f%1/item%2").arg(i).arg(j)));
     }
     const AppConfig config(folder + QStringLiteral("/AppConfig.xml"));
-    {
-        RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
-        key.setValue(QStringLiteral("InstallLocation"), folder);
-    }
+    QVERIFY(sandbox.writeKey(ProductFixture::registrationKey(QLatin1String(kGuid)),
+                             {{QStringLiteral("InstallLocation"), folder}}));
 
     std::atomic<bool> stop{false};
     std::thread swapper([&] {

@@ -2,9 +2,13 @@
 #include "InstallProcessMgr.h"
 
 #include "AppConfig.h"
-#include "EngineSandbox.h"
 #include "RegistryHelper.h"
 #include "UnInstallThread.h"
+
+#include "ProductFixture.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "TestSandbox.h"
 
 #include <win32/RegistryKey.h>
 
@@ -26,7 +30,6 @@ using appinstaller::UnInstallThread;
 
 namespace {
 
-constexpr char kGuid[] = "{5A1E0C3B-7D42-4F19-A6E8-0B9C2D3E4F51}";
 const QString kNameEN = QStringLiteral("Corvane");
 const QString kNameCH = QStringLiteral("设备工具");
 const QList<int> kSteps{0, 30, 60, 100};
@@ -38,16 +41,27 @@ struct Installation
     QString folder; // the product's install folder
     QStringList files; // what the installer put there
     QStringList canaries; // files outside the product that must survive every run
-    QString keyFile; // the registration, as the sandbox's registry stores it
+    QStringList keyCanaries; // other registrations, and keys a separator in the GUID would reach
+    QString key; // the registration
 };
 
-QString keyFileOf(const std::string &guid)
+const QString kCanaryLocation = QStringLiteral("/opt/other");
+
+// The Uninstall root itself, without the trailing separator.
+QString uninstallRoot()
 {
-    return RegistryKey::iniFilePath(QString::fromStdString(RegistryHelper::keyPath(guid)));
+    QString root = ProductFixture::registrationKey(QString());
+    root.chop(1);
+    return root;
+}
+
+bool registrationGone(const QString &key)
+{
+    return !TestRegistry::exists(key);
 }
 
 // The product as an installer leaves it, plus canaries wherever a broken guard would reach.
-bool install(const EngineSandbox &sandbox, const QString &installLocation, Installation *out)
+bool install(TestSandbox &sandbox, const QString &installLocation, Installation *out)
 {
     out->folder = sandbox.path(QStringLiteral("install/Corvane"));
     out->files = QStringList{out->folder + QStringLiteral("/Corvane"), out->folder + QStringLiteral("/.settings"),
@@ -59,50 +73,57 @@ bool install(const EngineSandbox &sandbox, const QString &installLocation, Insta
     const QString programs = sandbox.programs();
     const QString pub = sandbox.publicDesktop();
     const QString share = QFileInfo(programs).absolutePath();
-    QString uninstall = QString::fromStdString(RegistryHelper::uninstallKeyRoot());
-    uninstall.chop(1);
-    uninstall = sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/")
-                + uninstall.replace(QLatin1Char('\\'), QLatin1Char('/'));
     out->canaries = QStringList{
         outside + QStringLiteral("/canary.txt"), outside + QStringLiteral("/sub/canary.txt"),
         sandbox.path(QStringLiteral("canary.txt")), home + QStringLiteral("/canary.txt"),
-        home + QStringLiteral("/Documents/canary.txt"), desktop + QStringLiteral("/canary.txt"),
+        sandbox.documents() + QStringLiteral("/canary.txt"), desktop + QStringLiteral("/canary.txt"),
         desktop + QStringLiteral("/Other.lnk"), programs + QStringLiteral("/canary.desktop"),
         programs + QStringLiteral("/Other/app.desktop"), share + QStringLiteral("/canary.txt"),
         pub + QStringLiteral("/canary.lnk"),
         // Where "../x", "a/b", "a\b", "" and ".." would point.
-        home + QStringLiteral("/x.lnk"), share + QStringLiteral("/x/canary.txt"), sandbox.path(QStringLiteral("x.lnk")),
-        desktop + QStringLiteral("/a/b.lnk"), programs + QStringLiteral("/a/b/canary.txt"),
-        pub + QStringLiteral("/a/b.lnk"), desktop + QStringLiteral("/a\\b.lnk"),
-        programs + QStringLiteral("/a\\b/canary.txt"), desktop + QStringLiteral("/.lnk"),
-        desktop + QStringLiteral("/...lnk"), pub + QStringLiteral("/.lnk"),
+        home + QStringLiteral("/x.lnk"), share + QStringLiteral("/x/canary.txt"),
+        QFileInfo(pub).path() + QStringLiteral("/x.lnk"), desktop + QStringLiteral("/a/b.lnk"),
+        programs + QStringLiteral("/a/b/canary.txt"), pub + QStringLiteral("/a/b.lnk"),
+        desktop + QStringLiteral("/a\\b.lnk"), programs + QStringLiteral("/a\\b/canary.txt"),
+        desktop + QStringLiteral("/.lnk"), desktop + QStringLiteral("/...lnk"), pub + QStringLiteral("/.lnk"),
         // The working directory, for relative install locations.
-        sandbox.path(QStringLiteral("cwd/canary.txt")), sandbox.path(QStringLiteral("cwd/relative/dir/canary.txt")),
-        // Other registrations, and keys a separator in the GUID would reach.
-        uninstall + QStringLiteral(".ini"), uninstall + QStringLiteral("/{OTHER}.ini"),
-        uninstall + QStringLiteral("/a.ini"), uninstall + QStringLiteral("/a/b.ini"),
-        QDir(uninstall).absoluteFilePath(QStringLiteral("../../x.ini"))};
+        sandbox.path(QStringLiteral("cwd/canary.txt")), sandbox.path(QStringLiteral("cwd/relative/dir/canary.txt"))};
+    const QString uninstall = uninstallRoot();
+    const QString windows = uninstall.left(uninstall.lastIndexOf(QLatin1Char('\\')));
+    out->keyCanaries = QStringList{uninstall, uninstall + QStringLiteral("\\{OTHER}"),
+                                   uninstall + QStringLiteral("\\a"), uninstall + QStringLiteral("\\a\\b"),
+                                   windows.left(windows.lastIndexOf(QLatin1Char('\\'))) + QStringLiteral("\\x")};
 
     for (const QString &file : qAsConst(out->files) + out->canaries) {
-        const QByteArray content = file.endsWith(QLatin1String(".ini"))
-                                       ? QByteArrayLiteral("InstallLocation=/opt/other\n")
-                                       : QByteArrayLiteral("x");
-        if (!EngineSandbox::writeFile(file, content))
+        if (!sandbox.writeFile(file))
+            return false;
+    }
+    for (const QString &key : qAsConst(out->keyCanaries)) {
+        if (!sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), kCanaryLocation}}))
             return false;
     }
     if (!QFile::link(outside, out->folder + QStringLiteral("/linked-folder"))
         || !QFile::link(outside + QStringLiteral("/canary.txt"), out->folder + QStringLiteral("/linked-file")))
         return false;
 
-    RegistryKey key(QString::fromStdString(RegistryHelper::keyPath(kGuid)));
-    key.setValue(QStringLiteral("DisplayName"), kNameEN);
-    key.setValue(QStringLiteral("InstallLocation"), installLocation);
-    out->keyFile = keyFileOf(kGuid);
-    return !out->keyFile.isEmpty();
+    out->key = ProductFixture::registrationKey(sandbox.guid());
+    return sandbox.writeKey(
+        out->key, {{QStringLiteral("DisplayName"), kNameEN}, {QStringLiteral("InstallLocation"), installLocation}});
+}
+
+// The canary registrations that lost their value.
+QStringList lostKeys(const Installation &installation)
+{
+    QStringList lost;
+    for (const QString &key : installation.keyCanaries) {
+        if (RegistryKey(key).value(QStringLiteral("InstallLocation")).toString() != kCanaryLocation)
+            lost.append(key);
+    }
+    return lost;
 }
 
 // The shortcuts and start-menu folder an installer makes for one product name; empty on failure.
-QStringList makeTargets(const EngineSandbox &sandbox, const QString &name)
+QStringList makeTargets(TestSandbox &sandbox, const QString &name)
 {
     const QStringList files{
         sandbox.desktop() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
@@ -110,29 +131,28 @@ QStringList makeTargets(const EngineSandbox &sandbox, const QString &name)
         sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/") + name + QStringLiteral(".desktop"),
         sandbox.programs() + QLatin1Char('/') + name + QStringLiteral("/Tools/Manuals/manual.desktop")};
     for (const QString &file : files) {
-        if (!EngineSandbox::writeFile(file))
+        if (!sandbox.writeFile(file))
             return {};
     }
     return {files.at(0), files.at(1), sandbox.programs() + QLatin1Char('/') + name};
 }
 
-QString writeDescription(const EngineSandbox &sandbox, const QString &guid, const QString &nameEN,
-                         const QString &nameCH)
+QString writeDescription(TestSandbox &sandbox, const QString &guid, const QString &nameEN, const QString &nameCH)
 {
     // Where the installer leaves it: in the install folder, beside the uninstaller.
     const QString path = sandbox.path(QStringLiteral("install/Corvane/AppConfig.xml"));
-    const QString xml = QStringLiteral("<AppConfig><GUID>%1</GUID><SoftwareNameEN>%2</SoftwareNameEN>"
-                                       "<SoftwareNameCH>%3</SoftwareNameCH><ProgramName>Corvane</ProgramName>"
-                                       "</AppConfig>")
-                            .arg(guid.toHtmlEscaped(), nameEN.toHtmlEscaped(), nameCH.toHtmlEscaped());
-    return EngineSandbox::writeFile(path, xml.toUtf8()) ? path : QString();
+    ProductFixture::Description description;
+    description.guid = guid;
+    description.nameEN = nameEN;
+    description.nameCH = nameCH;
+    return sandbox.writeFile(path, ProductFixture::appConfigXml(description)) ? path : QString();
 }
 
 QStringList missing(const QStringList &paths)
 {
     QStringList result;
     for (const QString &path : paths) {
-        if (!QFileInfo::exists(path))
+        if (!TestFiles::entryExists(path))
             result.append(path);
     }
     return result;
@@ -142,7 +162,7 @@ QStringList present(const QStringList &paths)
 {
     QStringList result;
     for (const QString &path : paths) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        if (TestFiles::entryExists(path))
             result.append(path);
     }
     return result;
@@ -186,14 +206,14 @@ void tst_InstallProcessMgr::initTestCase()
 
 void tst_InstallProcessMgr::fullRemoval()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     Installation installation;
     QVERIFY(install(sandbox, sandbox.path(QStringLiteral("install/Corvane")), &installation));
     const QStringList targets = makeTargets(sandbox, kNameEN) + makeTargets(sandbox, kNameCH);
     QCOMPARE(targets.size(), 6);
-    const AppConfig config(writeDescription(sandbox, QLatin1String(kGuid), kNameEN, kNameCH));
-    QVERIFY(config.guid() == kGuid);
+    const AppConfig config(writeDescription(sandbox, sandbox.guid(), kNameEN, kNameCH));
+    QCOMPARE(QString::fromStdString(config.guid()), sandbox.guid());
 
     InstallProcessMgr manager;
     QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
@@ -205,28 +225,36 @@ void tst_InstallProcessMgr::fullRemoval()
     QCOMPARE(outcomes.size(), 1);
     QCOMPARE(outcomes.at(0).at(0).toInt(), int(InstallProcessMgr::Removed));
     QVERIFY(!QFileInfo::exists(installation.folder));
-    QCOMPARE(present(targets), QStringList());
-    QVERIFY(!QFile::exists(installation.keyFile));
-    QCOMPARE(missing(installation.canaries), QStringList());
+    QVERIFY2(present(targets).isEmpty(), qPrintable(present(targets).join(QStringLiteral(", "))));
+    QVERIFY(registrationGone(installation.key));
+    QVERIFY2(missing(installation.canaries).isEmpty(),
+             qPrintable(missing(installation.canaries).join(QStringLiteral(", "))));
+    QVERIFY2(lostKeys(installation).isEmpty(), qPrintable(lostKeys(installation).join(QStringLiteral(", "))));
 }
 
 void tst_InstallProcessMgr::lockedFileStaysAndTheRestGoes()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     Installation installation;
     QVERIFY(install(sandbox, sandbox.path(QStringLiteral("install/Corvane")), &installation));
     const QStringList targets = makeTargets(sandbox, kNameEN);
     QVERIFY(!targets.isEmpty());
-    const AppConfig config(writeDescription(sandbox, QLatin1String(kGuid), kNameEN, kNameCH));
+    const AppConfig config(writeDescription(sandbox, sandbox.guid(), kNameEN, kNameCH));
 
-    // Root ignores permissions; an immutable file cannot be removed even by root.
     const QString locked = installation.files.at(2);
+#ifdef Q_OS_WIN
+    // A file another program holds open without sharing its deletion cannot go; Qt opens files so.
+    QFile holder(locked);
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+#else
+    // Root ignores permissions; an immutable file cannot be removed even by root.
     if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
         QSKIP("chattr +i is not available on this file system or to this user");
     const auto unlock = qScopeGuard([&locked] {
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
     });
+#endif
 
     InstallProcessMgr manager;
     QSignalSpy spy(&manager, &InstallProcessMgr::signalProcess);
@@ -234,15 +262,20 @@ void tst_InstallProcessMgr::lockedFileStaysAndTheRestGoes()
 
     compareSteps(spy);
     QCOMPARE(result.outcome, InstallProcessMgr::PartlyRemoved);
-    QCOMPARE(result.left, QStringList{locked});
+    QStringList left;
+    for (const QString &path : result.left)
+        left.append(QDir::fromNativeSeparators(path));
+    QCOMPARE(left, QStringList{locked});
     QVERIFY(QFile::exists(locked));
     QStringList others = installation.files;
     others.removeAt(2);
-    QCOMPARE(present(others), QStringList());
+    QVERIFY2(present(others).isEmpty(), qPrintable(present(others).join(QStringLiteral(", "))));
     QVERIFY(!QFileInfo::exists(installation.folder + QStringLiteral("/translations")));
-    QCOMPARE(present(targets), QStringList());
-    QVERIFY(!QFile::exists(installation.keyFile));
-    QCOMPARE(missing(installation.canaries), QStringList());
+    QVERIFY2(present(targets).isEmpty(), qPrintable(present(targets).join(QStringLiteral(", "))));
+    QVERIFY(registrationGone(installation.key));
+    QVERIFY2(missing(installation.canaries).isEmpty(),
+             qPrintable(missing(installation.canaries).join(QStringLiteral(", "))));
+    QVERIFY2(lostKeys(installation).isEmpty(), qPrintable(lostKeys(installation).join(QStringLiteral(", "))));
 }
 
 void tst_InstallProcessMgr::hostileInputs_data()
@@ -255,13 +288,13 @@ void tst_InstallProcessMgr::hostileInputs_data()
     QTest::addColumn<bool>("enTargetsGone");
     QTest::addColumn<bool>("chTargetsGone");
 
-    const QString guid = QLatin1String(kGuid);
+    const QString guid = QStringLiteral("@guid");
     QTest::newRow("control") << "@install" << kNameEN << kNameCH << guid << true << true << true;
     QTest::newRow("location empty") << "" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location dot") << "." << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location relative") << "relative/dir" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location home") << "@home" << kNameEN << kNameCH << guid << false << true << true;
-    QTest::newRow("location above home") << "@root" << kNameEN << kNameCH << guid << false << true << true;
+    QTest::newRow("location above home") << "@above" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location home via dot dot")
         << "@install/../../home" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location programs") << "@programs" << kNameEN << kNameCH << guid << false << true << true;
@@ -298,14 +331,15 @@ void tst_InstallProcessMgr::hostileInputs()
     QFETCH(bool, enTargetsGone);
     QFETCH(bool, chTargetsGone);
 
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     location.replace(QStringLiteral("@install"), sandbox.path(QStringLiteral("install/Corvane")))
         .replace(QStringLiteral("@home"), sandbox.home())
-        .replace(QStringLiteral("@root"), sandbox.root())
+        .replace(QStringLiteral("@above"), QFileInfo(sandbox.home()).path())
         .replace(QStringLiteral("@programs"), sandbox.programs())
         .replace(QStringLiteral("@desktop"), sandbox.desktop());
     QVERIFY(!location.startsWith(QLatin1Char('@')));
+    guid.replace(QStringLiteral("@guid"), sandbox.guid());
     Installation installation;
     QVERIFY(install(sandbox, location, &installation));
 
@@ -329,31 +363,40 @@ void tst_InstallProcessMgr::hostileInputs()
 
     compareSteps(spy, !installGone);
     QCOMPARE(result.outcome, installGone ? InstallProcessMgr::Removed : InstallProcessMgr::Refused);
-    QCOMPARE(missing(installation.canaries), QStringList());
+    QVERIFY2(missing(installation.canaries).isEmpty(),
+             qPrintable(missing(installation.canaries).join(QStringLiteral(", "))));
+    QVERIFY2(lostKeys(installation).isEmpty(), qPrintable(lostKeys(installation).join(QStringLiteral(", "))));
     if (installGone) {
         QVERIFY(!QFileInfo::exists(installation.folder));
-        QCOMPARE(present(targets), QStringList());
+        QVERIFY2(present(targets).isEmpty(), qPrintable(present(targets).join(QStringLiteral(", "))));
         // The registration goes exactly when the description names it.
-        QCOMPARE(QFile::exists(installation.keyFile), guid != QLatin1String(kGuid));
+        QCOMPARE(registrationGone(installation.key), guid == sandbox.guid());
     } else {
         // Refused: the product stays whole, shortcuts and registration included.
-        QCOMPARE(missing(installation.files), QStringList());
-        QCOMPARE(missing(targets), QStringList());
-        QVERIFY(QFile::exists(installation.keyFile));
+        QVERIFY2(missing(installation.files).isEmpty(),
+                 qPrintable(missing(installation.files).join(QStringLiteral(", "))));
+        QVERIFY2(missing(targets).isEmpty(), qPrintable(missing(targets).join(QStringLiteral(", "))));
+        QVERIFY(!registrationGone(installation.key));
     }
 }
 
 void tst_InstallProcessMgr::nameEncodings()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     const QString nameEN = QStringLiteral("Corvané Tool");
     const QString nameCH = QStringLiteral("设备");
     const QStringList enTargets = makeTargets(sandbox, nameEN);
     const QStringList chTargets = makeTargets(sandbox, nameCH);
+    QVERIFY(!enTargets.isEmpty() && !chTargets.isEmpty());
+#ifdef Q_OS_WIN
+    // What a lossy conversion of the Chinese name turns into cannot name a file on Windows.
+    const QStringList decoys;
+#else
     // What a lossy conversion of the Chinese name turns into.
     const QStringList decoys = makeTargets(sandbox, QStringLiteral("??"));
-    QVERIFY(!enTargets.isEmpty() && !chTargets.isEmpty() && !decoys.isEmpty());
+    QVERIFY(!decoys.isEmpty());
+#endif
     const QString path = writeDescription(sandbox, QStringLiteral("{NONE}"), nameEN, nameCH);
     QVERIFY(!path.isEmpty());
 
@@ -363,14 +406,14 @@ void tst_InstallProcessMgr::nameEncodings()
     InstallProcessMgr manager;
     manager.deleteShortcut(config);
 
-    QCOMPARE(present(enTargets), QStringList());
-    QCOMPARE(missing(chTargets), QStringList());
-    QCOMPARE(missing(decoys), QStringList());
+    QVERIFY2(present(enTargets).isEmpty(), qPrintable(present(enTargets).join(QStringLiteral(", "))));
+    QVERIFY2(missing(chTargets).isEmpty(), qPrintable(missing(chTargets).join(QStringLiteral(", "))));
+    QVERIFY2(missing(decoys).isEmpty(), qPrintable(missing(decoys).join(QStringLiteral(", "))));
 }
 
 void tst_InstallProcessMgr::threadReportsItsStepsThenFinishes()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     // The installed description of this test program: none, so there is nothing to remove.
     QVERIFY(!QFile::exists(AppConfig::defaultFilePath()));
@@ -397,14 +440,14 @@ void tst_InstallProcessMgr::threadReportsItsStepsThenFinishes()
 // must wait for the removal instead of pulling the object from under the worker.
 void tst_InstallProcessMgr::endWaitsForARunningRemoval()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     Installation installation;
     QVERIFY(install(sandbox, sandbox.path(QStringLiteral("install/Corvane")), &installation));
     // Enough files that the removal is still running when the manager goes.
     for (int i = 0; i < 2000; ++i)
-        QVERIFY(EngineSandbox::writeFile(installation.folder + QStringLiteral("/data/item") + QString::number(i)));
-    const AppConfig config(writeDescription(sandbox, QLatin1String(kGuid), kNameEN, kNameCH));
+        QVERIFY(sandbox.writeFile(installation.folder + QStringLiteral("/data/item") + QString::number(i)));
+    const AppConfig config(writeDescription(sandbox, sandbox.guid(), kNameEN, kNameCH));
 
     auto manager = std::make_unique<InstallProcessMgr>();
     InstallProcessMgr *running = manager.get();
@@ -422,7 +465,7 @@ void tst_InstallProcessMgr::endWaitsForARunningRemoval()
 
     manager.reset();
     QVERIFY(!QFileInfo::exists(installation.folder));
-    QVERIFY(!QFile::exists(installation.keyFile));
+    QVERIFY(registrationGone(installation.key));
     QVERIFY(worker->wait(10000));
 }
 

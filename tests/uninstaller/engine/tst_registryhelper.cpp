@@ -1,7 +1,9 @@
 // The uninstall registration probes, against a registry folder inside a sandbox.
 #include "RegistryHelper.h"
 
-#include "EngineSandbox.h"
+#include "ProductFixture.h"
+#include "TestRegistry.h"
+#include "TestSandbox.h"
 
 #include <win32/RegistryKey.h>
 
@@ -11,18 +13,31 @@
 #include <QTest>
 
 namespace {
-QString keyPathOf(const char *name)
+// The registration key of a name made this sandbox's own, so that tests sharing a registry never meet.
+QString ownName(const TestSandbox &sandbox, const char *name)
 {
-    return QString::fromStdString(RegistryHelper::keyPath(name));
+    return QLatin1String(name) + sandbox.guid();
 }
 
-// The folder that stands for the Uninstall key in the sandbox's registry.
-QString uninstallFolder(const EngineSandbox &sandbox)
+QString keyOf(const QString &name)
 {
-    QString root = QString::fromStdString(RegistryHelper::uninstallKeyRoot());
+    return ProductFixture::registrationKey(name);
+}
+
+// The Uninstall root itself, without the trailing separator.
+QString uninstallRoot()
+{
+    QString root = keyOf(QString());
     root.chop(1);
-    return sandbox.registry() + QStringLiteral("/HKEY_LOCAL_MACHINE/")
-           + root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return root;
+}
+
+QString parentKey(const QString &key, int levels = 1)
+{
+    QString parent = key;
+    for (int i = 0; i < levels; ++i)
+        parent = parent.left(parent.lastIndexOf(QLatin1Char('\\')));
+    return parent;
 }
 } // namespace
 
@@ -63,55 +78,54 @@ void tst_RegistryHelper::uninstallRootByArchitecture()
 
 void tst_RegistryHelper::probes()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
-    {
-        RegistryKey numeric(keyPathOf("{NUMBER}"));
-        numeric.setValue(QStringLiteral("InstallLocation"), 42);
-        RegistryKey noLocation(keyPathOf("{NO-LOCATION}"));
-        noLocation.setValue(QStringLiteral("DisplayName"), QStringLiteral("Other"));
-        RegistryKey deep(keyPathOf("{DEEP}"));
-        deep.setValue(QStringLiteral("Sub/Leaf"), QStringLiteral("v"));
-    }
+    const std::string number = ownName(sandbox, "NUMBER").toStdString();
+    const std::string noLocation = ownName(sandbox, "NO-LOCATION").toStdString();
+    const std::string deep = ownName(sandbox, "DEEP").toStdString();
+    const std::string empty = ownName(sandbox, "EMPTY").toStdString();
+    const std::string missing = ownName(sandbox, "MISSING").toStdString();
+    // A number: a DWORD in the native registry, its text elsewhere.
+    QVERIFY(sandbox.writeKey(keyOf(QString::fromStdString(number)), {{QStringLiteral("InstallLocation"), 42}}));
+    QVERIFY(sandbox.writeKey(keyOf(QString::fromStdString(noLocation)),
+                             {{QStringLiteral("DisplayName"), QStringLiteral("Other")}}));
+    QVERIFY(sandbox.writeKey(keyOf(QString::fromStdString(deep)), {{QStringLiteral("Sub/Leaf"), QStringLiteral("v")}}));
     // A key that exists but holds nothing.
-    QVERIFY(EngineSandbox::writeFile(uninstallFolder(sandbox) + QStringLiteral("/{EMPTY}.ini"), QByteArray()));
+    QVERIFY(sandbox.writeEmptyKey(keyOf(QString::fromStdString(empty))));
 
     const RegistryHelper registry;
-    QVERIFY(!registry.hasEntries("{MISSING}"));
-    QVERIFY(!registry.hasEntries("{EMPTY}"));
-    QVERIFY(registry.hasEntries("{DEEP}"));
-    QVERIFY(registry.hasEntries("{NUMBER}"));
+    QVERIFY(!registry.hasEntries(missing));
+    QVERIFY(!registry.hasEntries(empty));
+    QVERIFY(registry.hasEntries(deep));
+    QVERIFY(registry.hasEntries(number));
 
-    QCOMPARE(QString::fromStdString(registry.readValue("InstallLocation", "{NUMBER}")), QStringLiteral("42"));
-    QCOMPARE(QString::fromStdString(registry.installLocation("{NUMBER}")), QStringLiteral("42"));
-    QVERIFY(registry.isInstalled("{NO-LOCATION}"));
-    QVERIFY(registry.installLocation("{NO-LOCATION}").empty());
-    QVERIFY(!registry.isInstalled("{MISSING}"));
-    QVERIFY(registry.installLocation("{MISSING}").empty());
+    QCOMPARE(QString::fromStdString(registry.readValue("InstallLocation", number)), QStringLiteral("42"));
+    QCOMPARE(QString::fromStdString(registry.installLocation(number)), QStringLiteral("42"));
+    QVERIFY(registry.isInstalled(noLocation));
+    QVERIFY(registry.installLocation(noLocation).empty());
+    QVERIFY(!registry.isInstalled(missing));
+    QVERIFY(registry.installLocation(missing).empty());
     // Probing a missing key must not create it.
-    QVERIFY(!QFile::exists(uninstallFolder(sandbox) + QStringLiteral("/{MISSING}.ini")));
+    QVERIFY(!TestRegistry::exists(keyOf(QString::fromStdString(missing))));
 }
 
 void tst_RegistryHelper::clearRemovesOnlyThatKey()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
-    {
-        RegistryKey mine(keyPathOf("{MINE}"));
-        mine.setValue(QStringLiteral("InstallLocation"), QStringLiteral("/opt/mine"));
-        mine.setValue(QStringLiteral("Sub/Leaf"), 1);
-        RegistryKey other(keyPathOf("{OTHER}"));
-        other.setValue(QStringLiteral("InstallLocation"), QStringLiteral("/opt/other"));
-    }
-    const QString mineFile = uninstallFolder(sandbox) + QStringLiteral("/{MINE}.ini");
-    QVERIFY(QFile::exists(mineFile));
+    const QString mine = ownName(sandbox, "MINE");
+    const QString other = ownName(sandbox, "OTHER");
+    QVERIFY(sandbox.writeKey(keyOf(mine), {{QStringLiteral("InstallLocation"), QStringLiteral("/opt/mine")},
+                                           {QStringLiteral("Sub/Leaf"), QStringLiteral("1")}}));
+    QVERIFY(sandbox.writeKey(keyOf(other), {{QStringLiteral("InstallLocation"), QStringLiteral("/opt/other")}}));
 
     const RegistryHelper registry;
-    registry.clearRegistry("{MINE}");
+    registry.clearRegistry(mine.toStdString());
 
-    QVERIFY(!QFile::exists(mineFile));
-    QVERIFY(!registry.isInstalled("{MINE}"));
-    QCOMPARE(QString::fromStdString(registry.installLocation("{OTHER}")), QStringLiteral("/opt/other"));
+    // The key itself goes, not only its values and subkeys.
+    QVERIFY(!TestRegistry::exists(keyOf(mine)));
+    QVERIFY(!registry.isInstalled(mine.toStdString()));
+    QCOMPARE(QString::fromStdString(registry.installLocation(other.toStdString())), QStringLiteral("/opt/other"));
 }
 
 void tst_RegistryHelper::namesThatAreNoKey_data()
@@ -128,20 +142,22 @@ void tst_RegistryHelper::namesThatAreNoKey_data()
 void tst_RegistryHelper::namesThatAreNoKey()
 {
     QFETCH(QString, guid);
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
 
     // Keys a name with separators would reach: the Uninstall root, another product's key and its subkey,
-    // and a key two levels up.
-    const QString uninstall = uninstallFolder(sandbox);
-    const QStringList reachable{uninstall + QStringLiteral(".ini"),
-                                uninstall + QStringLiteral("/{OTHER}.ini"),
-                                uninstall + QStringLiteral("/a.ini"),
-                                uninstall + QStringLiteral("/a/b.ini"),
-                                QFileInfo(uninstall).dir().absolutePath() + QStringLiteral("/x.ini"),
-                                QDir(uninstall).absoluteFilePath(QStringLiteral("../../x.ini"))};
-    for (const QString &file : reachable)
-        QVERIFY(EngineSandbox::writeFile(file, QByteArrayLiteral("InstallLocation=/opt/canary\n[Sub]\nLeaf=1\n")));
+    // and keys one and two levels above the root.
+    const QString uninstall = uninstallRoot();
+    const QStringList reachable{uninstall,
+                                uninstall + QStringLiteral("\\{OTHER}"),
+                                uninstall + QStringLiteral("\\a"),
+                                uninstall + QStringLiteral("\\a\\b"),
+                                parentKey(uninstall) + QStringLiteral("\\x"),
+                                parentKey(uninstall, 2) + QStringLiteral("\\x")};
+    for (const QString &key : reachable) {
+        QVERIFY(sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), QStringLiteral("/opt/canary")},
+                                       {QStringLiteral("Sub/Leaf"), QStringLiteral("1")}}));
+    }
 
     const RegistryHelper registry;
     const std::string name = guid.toStdString();
@@ -150,22 +166,26 @@ void tst_RegistryHelper::namesThatAreNoKey()
     QVERIFY(registry.readValue("InstallLocation", name).empty());
     registry.clearRegistry(name);
 
-    for (const QString &file : reachable) {
-        QFile canary(file);
-        QVERIFY2(canary.open(QIODevice::ReadOnly), qPrintable(file));
-        QVERIFY(canary.readAll().startsWith("InstallLocation=/opt/canary"));
+    for (const QString &key : reachable) {
+        const RegistryKey canary(key);
+        QVERIFY2(canary.value(QStringLiteral("InstallLocation")).toString() == QLatin1String("/opt/canary"),
+                 qPrintable(key));
+        QVERIFY2(canary.value(QStringLiteral("Sub/Leaf")).toString() == QLatin1String("1"), qPrintable(key));
     }
 }
 
 // A registration whose file links to another product's: not installed, and clearing it leaves that product's alone.
 void tst_RegistryHelper::linkedKeyIsNoKey()
 {
-    EngineSandbox sandbox;
+#ifdef Q_OS_WIN
+    QSKIP("the emulation's key files: Windows keeps no key in a file");
+#else
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
-    const QString other = uninstallFolder(sandbox) + QStringLiteral("/{OTHER}.ini");
+    const QString other = RegistryKey::iniFilePath(keyOf(QStringLiteral("{OTHER}")));
     const QByteArray otherContent("InstallLocation=/opt/other\n");
-    QVERIFY(EngineSandbox::writeFile(other, otherContent));
-    const QString mine = uninstallFolder(sandbox) + QStringLiteral("/{MINE}.ini");
+    QVERIFY(sandbox.writeFile(other, otherContent));
+    const QString mine = RegistryKey::iniFilePath(keyOf(QStringLiteral("{MINE}")));
     QVERIFY(QFile::link(other, mine));
 
     const RegistryHelper registry;
@@ -178,18 +198,27 @@ void tst_RegistryHelper::linkedKeyIsNoKey()
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), otherContent);
     QCOMPARE(QString::fromStdString(registry.installLocation("{OTHER}")), QStringLiteral("/opt/other"));
+#endif
 }
 
 // As an installer or a person writes the line: the comma is part of the folder's name.
 void tst_RegistryHelper::locationWithCommaIsOnePath()
 {
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
-    QVERIFY(EngineSandbox::writeFile(uninstallFolder(sandbox) + QStringLiteral("/{MINE}.ini"),
-                                     QByteArray("[General]\nInstallLocation=/opt/Corvan\xc3\xa9, Inc\n")));
+    const QString mine = ownName(sandbox, "MINE");
+#ifdef Q_OS_WIN
+    QVERIFY(
+        sandbox.writeKey(keyOf(mine), {{QStringLiteral("InstallLocation"), QStringLiteral("C:/Corvan\u00e9, Inc")}}));
+    const QString expected = QStringLiteral("C:/Corvan\u00e9, Inc");
+#else
+    QVERIFY(sandbox.writeFile(RegistryKey::iniFilePath(keyOf(mine)),
+                              QByteArray("[General]\nInstallLocation=/opt/Corvan\xc3\xa9, Inc\n")));
+    const QString expected = QStringLiteral("/opt/Corvan\u00e9, Inc");
+#endif
     const RegistryHelper registry;
-    QVERIFY(registry.isInstalled("{MINE}"));
-    QCOMPARE(QString::fromStdString(registry.installLocation("{MINE}")), QStringLiteral("/opt/Corvan\u00e9, Inc"));
+    QVERIFY(registry.isInstalled(mine.toStdString()));
+    QCOMPARE(QString::fromStdString(registry.installLocation(mine.toStdString())), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_RegistryHelper)

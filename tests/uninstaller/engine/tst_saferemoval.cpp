@@ -4,7 +4,7 @@
 #include "SafeRemoval.h"
 
 #ifndef Q_OS_WIN
-#include "EngineSandbox.h"
+#include "TestSandbox.h"
 #endif
 
 #include <QDir>
@@ -406,7 +406,7 @@ void tst_SafeRemoval::linksToProtectedFolders()
     QFETCH(QString, below);
     QFETCH(bool, allowed);
 #ifndef Q_OS_WIN
-    EngineSandbox sandbox;
+    TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
 #endif
     const QString home = QDir::homePath();

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -152,7 +154,7 @@ private slots:
     {
         QFETCH(QString, context);
         QFETCH(QString, key);
-        const QString folder = qEnvironmentVariable("CORVANE_BIN_DIR") + QStringLiteral("/translations/");
+        const QString folder = TestPaths::binFile(QStringLiteral("translations/"));
         QTranslator english, chinese;
         QVERIFY(english.load(QStringLiteral("uninstaller_en.qm"), folder));
         QVERIFY(chinese.load(QStringLiteral("uninstaller_zh.qm"), folder));

@@ -1,7 +1,7 @@
 #include "InstallProcessMgr.h"
 #include "InstallingPage.h"
 #include "MainWindow.h"
-#include "UiTestSandbox.h"
+#include "SandboxedTestMain.h"
 #include "UnInstallCompletedPage.h"
 #include "UpperWidget.h"
 
@@ -343,5 +343,5 @@ private slots:
     }
 };
 
-UI_SANDBOXED_TEST_MAIN(tst_UninstallerPages)
+CORVANE_SANDBOXED_TEST_MAIN(tst_UninstallerPages)
 #include "tst_uninstallerpages.moc"

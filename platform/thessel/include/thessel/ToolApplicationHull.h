@@ -25,7 +25,8 @@ namespace quill {
 //    being initialize()'s second argument; a missing file leaves the texts untranslated;
 //  - refuses (returns false) while another process of this user runs the same application: it holds a
 //    lock file "<name>.lock" in the user's runtime folder (QStandardPaths::RuntimeLocation, i.e.
-//    $XDG_RUNTIME_DIR on Linux). A lock left by a crashed process is taken over.
+//    $XDG_RUNTIME_DIR on Linux, the profile folder on Windows). A lock left by a crashed process is taken
+//    over, also when this process got the crashed one's id.
 // The hull deletes the application object it created when the process exits: first thing at exit when
 // distory() was called (main()'s windows are gone by then), otherwise after the statics created later.
 class ToolApplicationHull final

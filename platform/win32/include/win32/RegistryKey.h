@@ -42,7 +42,10 @@ public:
 
 private:
 #ifdef Q_OS_WIN
+    QString m_keyPath;
+    // Null until the key exists: QSettings creates the key it opens.
     std::unique_ptr<QSettings> m_settings;
+    bool m_cleared = false;
 #else
     std::unique_ptr<IniKeyFile> m_file;
 #endif

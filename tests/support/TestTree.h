@@ -1,13 +1,14 @@
 #pragma once
-// Lays out a tree of small files of mixed sizes, the same for every call with the same shape.
+// Lays out trees of files for removal tests and benchmarks: flat, installation-shaped and very deep, the same for
+// every call with the same shape.
 
 #include <QString>
 #include <QtGlobal>
 
-class BenchTree final
+class TestTree final
 {
 public:
-    BenchTree() = delete;
+    TestTree() = delete;
 
     // Creates root (which must not exist yet) holding `folders` folders in two levels and `files` files spread
     // over them. Returns the number of bytes written, or -1 when something could not be created.
@@ -16,7 +17,8 @@ public:
     // deep, each holding 0 to 8 files of mixed sizes (mostly a few KiB, a few up to 512 KiB). Returns the bytes
     // written and sets *files, or -1.
     static qint64 createInstallationShaped(const QString &root, int folders, int *files);
-    // Creates root with a chain of `depth` nested folders, one small file in each; built relative to open
-    // folders, so no path limit applies. Returns false when something could not be created.
+    // Creates root (which must not exist yet) with a chain of `depth` nested folders "d", a one-byte file "f" in
+    // each; built relative to open folders, so no path limit applies. Returns false when something could not be
+    // created.
     static bool createDeep(const QString &root, int depth);
 };

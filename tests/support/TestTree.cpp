@@ -1,4 +1,4 @@
-#include "BenchTree.h"
+#include "TestTree.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -71,7 +71,7 @@ bool writeFile(const QByteArray &path, const QByteArray &content, int size)
 
 } // namespace
 
-qint64 BenchTree::create(const QString &root, int files, int folders)
+qint64 TestTree::create(const QString &root, int files, int folders)
 {
     if (files < 0 || folders < 1)
         return -1;
@@ -104,7 +104,7 @@ qint64 BenchTree::create(const QString &root, int files, int folders)
     return total;
 }
 
-qint64 BenchTree::createInstallationShaped(const QString &root, int folders, int *files)
+qint64 TestTree::createInstallationShaped(const QString &root, int folders, int *files)
 {
     constexpr int kMaxDepth = 8;
     const QByteArray rootPath = QFile::encodeName(root);
@@ -140,18 +140,18 @@ qint64 BenchTree::createInstallationShaped(const QString &root, int folders, int
     return total;
 }
 
-bool BenchTree::createDeep(const QString &root, int depth)
+bool TestTree::createDeep(const QString &root, int depth)
 {
     const QByteArray rootPath = QFile::encodeName(root);
     if (!makeFolder(rootPath))
         return false;
     int fd = ::open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int i = 0; fd >= 0 && i < depth; ++i) {
-        const int file = ::openat(fd, "file.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        const bool ok = file >= 0 && ::write(file, "x", 1) == 1 && ::mkdirat(fd, "level", 0755) == 0;
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const bool ok = file >= 0 && ::write(file, "x", 1) == 1 && ::mkdirat(fd, "d", 0755) == 0;
         if (file >= 0)
             ::close(file);
-        const int child = ok ? ::openat(fd, "level", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        const int child = ok ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         ::close(fd);
         fd = child;
     }
