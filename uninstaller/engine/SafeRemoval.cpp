@@ -272,6 +272,11 @@ bool SafeRemoval::isFolder(const QString &path)
 #endif
 }
 
+bool SafeRemoval::isInside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && !isSamePath(path, folder) && isSameOrAbove(folder, path);
+}
+
 bool SafeRemoval::mayRemoveDirectory(const QString &path)
 {
     return isAllowed(path, false);
