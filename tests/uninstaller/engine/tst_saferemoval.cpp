@@ -532,6 +532,14 @@ void tst_SafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
     if (!makeLink(target, link))
         QSKIP("symbolic links cannot be made here");
 
+    // Just below what a link's removal may touch: an empty folder it leads to stays too.
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+    const QString emptyLink = dir.filePath(QStringLiteral("to-empty"));
+    QVERIFY(makeLink(empty, emptyLink));
+    SafeRemoval::removeTree(emptyLink);
+    QVERIFY(QFileInfo(empty).isDir());
+
     const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(link, appinstaller::TreeWalker::Options());
     QVERIFY(QFile::exists(target + QStringLiteral("/canary.txt")));
     if (linksStayReported()) {
