@@ -137,6 +137,9 @@ uninstaller_confirm() {
     layout
     local before
     before=$(snapshot)
+    # wine carries out what is scheduled for the next restart whenever a session starts: one session, kept until
+    # the restart below, so that the list can be read back first.
+    wineserver -p
     start_uninstaller Information wine-uninstaller-question
     key "$FIRST" Return
     local pid=$PID
@@ -155,7 +158,6 @@ uninstaller_confirm() {
         sleep 0.5
     done
     wait_exit "$pid" 60
-    wineserver -w
 
     for gone in "$desktop/$NAME_EN.lnk" "$public/$NAME_EN.lnk" "$programs/$NAME_EN"; do
         [ -e "$gone" ] && fail "still there: $gone"
@@ -189,7 +191,7 @@ uninstaller_confirm() {
     [ -z "$lost" ] || fail "canaries lost or changed: $lost"
     echo "$before" | grep -q 'Keep.txt' || fail "the canaries were not laid out"
     note "uninstaller: removed the installation, shortcuts, start-menu folders and registration; 0 canaries lost"
-    # Then the uninstaller says so: "partly removed" (3), not "removed" (0).
+    # Then the uninstaller says so: scheduled for removal at the next restart (3010), not "removed" (0).
     if [ ${#left[@]} -gt 0 ]; then
         note "left in the installation folder (files a running program cannot delete on Windows): ${left[*]}"
         local f
@@ -199,7 +201,49 @@ uninstaller_confirm() {
                 *) fail "left behind, and not the uninstaller's own: $f" ;;
             esac
         done
-        [ "$EXIT_CODE" -eq 3 ] || fail "exit code $EXIT_CODE with files left, expected 3 (partly removed)"
+        # wine hands the exit code to Linux, which keeps its low 8 bits: 3010 arrives as 194.
+        [ "$EXIT_CODE" -eq $((3010 % 256)) ] || { cat "$SANDBOX/uninstaller.log" >&2;
+            fail "exit code $EXIT_CODE with files left, expected 3010 (removed at the next restart)"; }
+        # Exactly what stayed, files first, then their folders deepest first, the installation folder last; nothing
+        # outside it.
+        local pending expected_pending
+        pending=$(wine_run reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+                /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' \
+            | sed -n 's/^ *PendingFileRenameOperations *REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' | sed '/^$/d')
+        [ -n "$pending" ] || fail "nothing is scheduled for removal at the next restart"
+        local top='\??\C:\Program Files\Corvane' p rel
+        while IFS= read -r p; do
+            case "$p" in
+                "$top"|"$top"\\*) ;;
+                *) fail "scheduled outside the installation: $p" ;;
+            esac
+        done <<<"$pending"
+        expected_pending=$( { for f in "${left[@]}"; do echo "${f#./}"; done;
+                (cd "$install" && find . -mindepth 1 -type d | sed 's|^\./||'); } | tr / '\\' \
+            | while IFS= read -r rel; do printf '%s\\%s\n' "$top" "$rel"; done; echo "$top")
+        [ "$(echo "$pending" | sort)" = "$(echo "$expected_pending" | sort)" ] \
+            || { diff <(echo "$expected_pending" | sort) <(echo "$pending" | sort) >&2;
+                 fail "the scheduled paths are not exactly what stayed"; }
+        # Files before folders, each folder after everything inside it (so deepest first), the installation last.
+        local seen_folder=0 line previous_depth=999 depth
+        while IFS= read -r line; do
+            rel=${line#"$top"}
+            rel=${rel//\\//}
+            if [ -d "$install$rel" ]; then
+                seen_folder=1
+                depth=$(echo "$rel" | tr -cd / | wc -c)
+                [ "$depth" -le "$previous_depth" ] || fail "a folder is scheduled before one inside it: $line"
+                previous_depth=$depth
+            elif [ $seen_folder -eq 1 ]; then
+                fail "a file is scheduled after a folder: $line"
+            fi
+        done <<<"$pending"
+        [ "$(echo "$pending" | tail -1)" = "$top" ] || fail "the installation folder is not scheduled last"
+        note "scheduled for removal at the next restart: $(echo "$pending" | wc -l) paths, all inside the installation"
+        # A restart of wine carries the list out.
+        wine_run wineboot -r >/dev/null 2>&1
+        [ -e "$install" ] && fail "the installation folder is still there after a restart: $(cd "$install" && find .)"
+        note "after a restart (wineboot -r) the installation folder is gone"
     else
         [ "$EXIT_CODE" -eq 0 ] || { cat "$SANDBOX/uninstaller.log" >&2; fail "exit code $EXIT_CODE, expected 0"; }
     fi

@@ -4,6 +4,7 @@
 #include "EngineLog.h"
 #include "InstallFolderGuard.h"
 #include "RegistryHelper.h"
+#include "RestartRemoval.h"
 #include "SafeRemoval.h"
 
 #include <QDir>
@@ -74,6 +75,8 @@ int InstallProcessMgr::exitCode(Outcome outcome)
         return 0;
     case Refused:
         return 2;
+    case RemovedAtRestart:
+        return 3010;
     case PartlyRemoved:
         break;
     }
@@ -109,13 +112,35 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
         emit signalOutcome(result.outcome, result.location, result.left);
         return result;
     }
+#ifdef Q_OS_WIN
+    // Everything that stays must be known to be scheduled: a running uninstaller leaves a few dozen files.
+    TreeWalker::Options walk = options;
+    walk.maxReported = std::max<std::size_t>(walk.maxReported, 1024);
+    SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(verdict.folder, walk);
+#else
     SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(verdict.folder, options);
+#endif
     // The link the location was goes once its target has gone.
     if (tree.complete && !verdict.link.isEmpty() && !QFile::remove(verdict.link) && !QDir().rmdir(verdict.link)) {
         tree.complete = false;
         tree.left.append(QDir::toNativeSeparators(verdict.link));
         tree.leftCount = 1;
     }
+
+    bool scheduled = false;
+#ifdef Q_OS_WIN
+    // What Windows keeps of a running program goes at the next restart. Only when the whole rest is known and
+    // inside the folder: a linked location would stay behind.
+    if (!tree.complete && verdict.link.isEmpty() && tree.leftCount == std::size_t(tree.left.size())) {
+        const QStringList paths = RestartRemoval::plan(verdict.folder, tree.left);
+        bool covered = !paths.isEmpty();
+        for (const QString &left : qAsConst(tree.left))
+            covered = covered
+                      && paths.contains(QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(left))),
+                                        Qt::CaseInsensitive);
+        scheduled = covered && RestartRemoval::schedule(paths);
+    }
+#endif
 
     emit signalProcess(30, QObject::tr("DeleteShortcutULXVgdVTs"));
     deleteShortcut(config);
@@ -124,7 +149,7 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
     registry.clearRegistry(config.guid());
 
     emit signalProcess(100, QObject::tr("Uninstalled"));
-    result.outcome = tree.complete ? Removed : PartlyRemoved;
+    result.outcome = tree.complete ? Removed : scheduled ? RemovedAtRestart : PartlyRemoved;
     result.left = tree.left;
     result.leftCount = static_cast<int>(std::min<std::size_t>(tree.leftCount, INT_MAX));
     emit signalOutcome(result.outcome, result.location, result.left);

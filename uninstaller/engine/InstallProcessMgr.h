@@ -29,6 +29,8 @@ public:
         Removed = 0, // everything went
         PartlyRemoved = 1, // shortcuts and registration went, some installed files stayed
         Refused = 2, // the install location is not shown to be the product's: nothing was touched
+        RemovedAtRestart = 3, // as PartlyRemoved, but every file that stayed is scheduled for removal at the next
+                              // restart (Windows, with administrator rights)
     };
     struct Result
     {
@@ -39,8 +41,8 @@ public:
         int leftCount = 0;
     };
 
-    // The uninstaller's exit code for an outcome: 0 removed, 2 refused, 3 partly removed (-1 is taken by the
-    // refusals at start-up).
+    // The uninstaller's exit code for an outcome: 0 removed, 2 refused, 3 partly removed, 3010 removed once Windows
+    // restarts (Windows' own "restart required" success code; -1 is taken by the refusals at start-up).
     static int exitCode(Outcome outcome);
 
     // The whole sequence for the installed description (read here: prefer the overload with a copy).

@@ -272,6 +272,11 @@ bool SafeRemoval::isFolder(const QString &path)
 #endif
 }
 
+bool SafeRemoval::isInside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && !isSamePath(path, folder) && isSameOrAbove(folder, path);
+}
+
 bool SafeRemoval::mayRemoveDirectory(const QString &path)
 {
     return isAllowed(path, false);
@@ -336,7 +341,13 @@ SafeRemoval::TreeOutcome SafeRemoval::removeTree(const QString &path, const Tree
     const QFileInfo info(clean);
     // A link (or on Windows a junction) given as the tree is removed itself and never entered.
     if (isLink(clean) || (!isFolder(clean) && info.exists())) {
+#ifdef Q_OS_WIN
+        // By handle: removing a link by its path under wine removes an empty folder it leads to instead.
+        outcome.complete = isLink(clean) ? WindowsTreeBackEnd::removeLink(toNative(clean)) == TreeBackEnd::Status::Done
+                                         : QFile::remove(clean);
+#else
         outcome.complete = QFile::remove(clean) || QDir().rmdir(clean);
+#endif
         if (!outcome.complete) {
             outcome.left.append(QDir::toNativeSeparators(clean));
             outcome.leftCount = 1;

@@ -27,6 +27,8 @@ public:
     static bool isPlainName(const QString &name);
     // Whether two paths name the same file as this system compares names (case-insensitively on Windows).
     static bool isSamePath(const QString &a, const QString &b);
+    // Whether path lies below folder (not at it), both in their cleaned form, names compared as above.
+    static bool isInside(const QString &path, const QString &folder);
 
     // path with every link in it resolved (on Windows symbolic links and junctions too); empty when it is missing.
     static QString resolvedPath(const QString &path);

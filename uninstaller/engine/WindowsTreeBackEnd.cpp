@@ -156,6 +156,16 @@ NativeString finalPathOf(HANDLE handle)
     return result;
 }
 
+// "C:\..." or "\\server\share\..." for the long forms the system gives.
+NativeString dosForm(const NativeString &path)
+{
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + path.substr(8);
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
 bool sameName(const NativeString &a, const NativeString &b)
 {
     return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
@@ -333,12 +343,32 @@ NativeString WindowsTreeBackEnd::finalPath(const NativeString &path)
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return NativeString();
-    const NativeString result = finalPathOf(handle);
+    const NativeString result = dosForm(finalPathOf(handle));
     CloseHandle(handle);
-    if (result.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + result.substr(8);
-    if (result.compare(0, 4, L"\\\\?\\") == 0)
-        return result.substr(4);
+    return result;
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::removeLink(const NativeString &path)
+{
+    const HANDLE handle = openByPath(path, kEntryAccess);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status::Gone : Status::Failed;
+    }
+    Identity identity;
+    DWORD attributes = 0;
+    Status result = Status::Failed;
+    // The link's own path: its folder resolved as the system opens it, then its name.
+    const std::size_t slash = path.find_last_of(L'\\');
+    const NativeString self = dosForm(finalPathOf(handle));
+    const NativeString folder = slash == NativeString::npos ? NativeString() : finalPath(path.substr(0, slash));
+    const bool isItself =
+        !self.empty() && !folder.empty()
+        && sameName(self, (folder.back() == L'\\' ? folder : folder + L'\\') + path.substr(slash + 1));
+    if (identify(handle, &identity, &attributes) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && isItself
+        && !isMountedVolume(handle) && deleteByHandle(handle, attributes))
+        result = Status::Done;
+    CloseHandle(handle);
     return result;
 }
 

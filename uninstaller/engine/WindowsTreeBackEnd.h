@@ -23,6 +23,9 @@ public:
     // path with every symbolic link and junction in it resolved, as the system opens it ("C:\..." or
     // "\\server\share\..."); empty when it cannot be opened.
     static NativeString finalPath(const NativeString &path);
+    // Removes the link (symbolic link or junction) at path itself, by handle; Failed for anything else, and where
+    // the handle the system gives is not the link's own (wine's Unix links: their target would go instead).
+    static Status removeLink(const NativeString &path);
 };
 
 } // namespace appinstaller

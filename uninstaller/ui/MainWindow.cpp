@@ -85,7 +85,8 @@ int MainWindow::removalExitCode() const
         return 0;
     const int outcome = m_pInstallingPage->outcome();
     // No outcome: nothing says everything went.
-    if (outcome != InstallProcessMgr::Removed && outcome != InstallProcessMgr::Refused)
+    if (outcome != InstallProcessMgr::Removed && outcome != InstallProcessMgr::Refused
+        && outcome != InstallProcessMgr::RemovedAtRestart)
         return InstallProcessMgr::exitCode(InstallProcessMgr::PartlyRemoved);
     return InstallProcessMgr::exitCode(static_cast<InstallProcessMgr::Outcome>(outcome));
 }

@@ -43,7 +43,8 @@ void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, c
                      ? tr("NoInstallFolderRecordedUzPqLm")
                      : tr("FolderNotConfirmedJfWmYsHa").arg(QDir::toNativeSeparators(location));
     } else {
-        ui->m_pInstallInfoLabel->setText(tr("SomeFilesRemainXbqPdfReTc"));
+        const bool atRestart = outcome == InstallProcessMgr::RemovedAtRestart;
+        ui->m_pInstallInfoLabel->setText(atRestart ? tr("RemovedAtRestartKdVnTqWs") : tr("SomeFilesRemainXbqPdfReTc"));
         QStringList lines;
         const QFontMetrics metrics(ui->m_pDetailLabel->font());
         // The page's fixed width: it may not be laid out yet.
@@ -53,13 +54,16 @@ void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, c
         // More than fit: the last line shown says so without a line of its own.
         if (left.size() > kShownPaths)
             lines.last() += QStringLiteral(" …");
-        detail = tr("TheseFilesRemainQnWbEr");
+        detail = atRestart ? tr("TheseFilesGoAtRestartPmYcRx") : tr("TheseFilesRemainQnWbEr");
         if (!lines.isEmpty())
             detail = detail.toHtmlEscaped() + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>"));
     }
     ui->m_pDetailLabel->setText(detail);
     ui->m_pDetailLabel->show();
     ui->gridLayout_3->setContentsMargins(kDetailMargins[0], kDetailMargins[1], kDetailMargins[2], kDetailMargins[3]);
+    // Nothing is left for the user to do: the success look stays.
+    if (outcome == InstallProcessMgr::RemovedAtRestart)
+        return;
     // The warning look of the style sheet.
     for (QWidget *widget :
          {static_cast<QWidget *>(ui->m_pIconToolBtn), static_cast<QWidget *>(ui->m_pInstallInfoLabel)}) {

@@ -18,7 +18,8 @@
 namespace {
 
 // Exit codes: -1 refused at start (client running, not installed, declined); otherwise the event loop's 0, or
-// 2 when the install folder was refused (nothing removed), 3 when files stayed (InstallProcessMgr::exitCode).
+// 2 when the install folder was refused (nothing removed), 3 when files stayed, 3010 when every file that stayed
+// goes at the next restart of Windows (InstallProcessMgr::exitCode).
 constexpr int kRefused = -1;
 
 QList<QString> fullTextList()

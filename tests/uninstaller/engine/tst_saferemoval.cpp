@@ -97,8 +97,8 @@ bool makeJunction(const QString &target, const QString &link)
     std::memcpy(data->path, substitute.c_str(), substituteBytes);
     std::memcpy(reinterpret_cast<unsigned char *>(data->path) + data->printOffset, print.c_str(), printBytes);
     DWORD returned = 0;
-    const BOOL made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer, 8 + data->dataLength, nullptr, 0,
-                                      &returned, nullptr);
+    const BOOL made =
+        DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer, 8 + data->dataLength, nullptr, 0, &returned, nullptr);
     CloseHandle(handle);
     if (!made)
         RemoveDirectoryW(native(link).c_str());
@@ -144,8 +144,8 @@ bool runUnix(const std::wstring &script, const std::wstring &first, const std::w
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process);
+        started =
+            CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
         if (started) {
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
@@ -173,8 +173,8 @@ bool makeLink(const QString &target, const QString &link, LinkKind kind = LinkKi
     madeLinks().append(link);
     if (kind == LinkKind::Junction)
         return makeJunction(target, link);
-    const DWORD flags = (isFolder(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)
-                        | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    const DWORD flags =
+        (isFolder(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     if (CreateSymbolicLinkW(native(link).c_str(), native(target).c_str(), flags) && isReparsePoint(link))
         return true;
     return underWine() && makeUnixLink(target, link);
@@ -385,7 +385,8 @@ void tst_SafeRemoval::linksToProtectedFolders_data()
     for (const auto &kind : kinds) {
         const QByteArray name(kind.first);
         QTest::newRow(QByteArray(name + " to the home").constData()) << kind.second << QString() << QString() << false;
-        QTest::newRow(QByteArray(name + " to the desktop").constData()) << kind.second << QStringLiteral("Desktop") << QString() << false;
+        QTest::newRow(QByteArray(name + " to the desktop").constData())
+            << kind.second << QStringLiteral("Desktop") << QString() << false;
         QTest::newRow(QByteArray(name + " to a folder in the desktop").constData())
             << kind.second << QStringLiteral("Desktop/Corvane") << QString() << false;
         // Just inside what is protected: a folder in the home may go, through a link too.
@@ -511,7 +512,8 @@ void tst_SafeRemoval::treeRemovalNeverFollowsLinks()
         const QStringList links{QStringLiteral("folder-link"), QStringLiteral("file-link"), QStringLiteral("dangling")};
         for (const QString &left : outcome.left)
             QVERIFY2(links.contains(QFileInfo(QDir::fromNativeSeparators(left)).fileName()), qPrintable(left));
-        QVERIFY(!QFileInfo::exists(tree + QStringLiteral("/a/b")) && !QFileInfo::exists(tree + QStringLiteral("/file.txt")));
+        QVERIFY(!QFileInfo::exists(tree + QStringLiteral("/a/b"))
+                && !QFileInfo::exists(tree + QStringLiteral("/file.txt")));
         return;
     }
     QVERIFY(outcome.complete);
@@ -529,6 +531,14 @@ void tst_SafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
     const QString link = dir.filePath(QStringLiteral("product"));
     if (!makeLink(target, link))
         QSKIP("symbolic links cannot be made here");
+
+    // Just below what a link's removal may touch: an empty folder it leads to stays too.
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+    const QString emptyLink = dir.filePath(QStringLiteral("to-empty"));
+    QVERIFY(makeLink(empty, emptyLink));
+    SafeRemoval::removeTree(emptyLink);
+    QVERIFY(QFileInfo(empty).isDir());
 
     const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(link, appinstaller::TreeWalker::Options());
     QVERIFY(QFile::exists(target + QStringLiteral("/canary.txt")));

@@ -205,7 +205,7 @@ private slots:
         QVERIFY(window.isVisible());
     }
 
-    // What the completed page says for each way a removal can end; the warning look for anything but complete.
+    // What the completed page says for each way a removal can end; the warning look for anything left to the user.
     void outcomeShown_data()
     {
         QTest::addColumn<int>("outcome");
@@ -229,6 +229,13 @@ private slots:
             << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
             << true;
+        // Nothing is left for the user to do: the success look, with what goes at the restart.
+        QTest::newRow("removed at the next restart")
+            << int(InstallProcessMgr::RemovedAtRestart) << QStringList{location + QStringLiteral("/uninstaller.exe")}
+            << QStringLiteral("RemovedAtRestartKdVnTqWs")
+            << QStringList{QStringLiteral("TheseFilesGoAtRestartPmYcRx"),
+                           QStringLiteral("/opt/Corvane/uninstaller.exe")}
+            << false;
         QTest::newRow("worker ended without an outcome")
             << -1 << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr")} << true;

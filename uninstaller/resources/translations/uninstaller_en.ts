@@ -171,5 +171,13 @@
         <source>TheseFilesRemainQnWbEr</source>
         <translation>These files could not be removed (they may be in use or protected); you can delete them yourself:</translation>
     </message>
+    <message>
+        <source>RemovedAtRestartKdVnTqWs</source>
+        <translation>Uninstalled; restart Windows to finish</translation>
+    </message>
+    <message>
+        <source>TheseFilesGoAtRestartPmYcRx</source>
+        <translation>These files are in use and will be removed when Windows restarts:</translation>
+    </message>
 </context>
 </TS>

@@ -171,5 +171,13 @@
         <source>TheseFilesRemainQnWbEr</source>
         <translation>以下文件无法删除（可能正在使用或受保护），您可以自行删除：</translation>
     </message>
+    <message>
+        <source>RemovedAtRestartKdVnTqWs</source>
+        <translation>已卸载，重新启动 Windows 后完成</translation>
+    </message>
+    <message>
+        <source>TheseFilesGoAtRestartPmYcRx</source>
+        <translation>以下文件正在使用，将在 Windows 重新启动时删除：</translation>
+    </message>
 </context>
 </TS>
