@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 
+#include "MountPointData.h"
+
 #include <win32/Win32Api.h>
 
 #include <winioctl.h>
@@ -38,19 +40,6 @@ bool identify(HANDLE handle, TreeBackEnd::Identity *identity, DWORD *attributes)
     *attributes = info.dwFileAttributes;
     return true;
 }
-
-// The head of a mount point's reparse data, as the file system control returns it.
-struct MountPointData
-{
-    DWORD tag;
-    WORD dataLength;
-    WORD reserved;
-    WORD substituteOffset;
-    WORD substituteLength;
-    WORD printOffset;
-    WORD printLength;
-    WCHAR path[1];
-};
 
 // A junction whose target is a volume ("\??\Volume{...}") is where a volume is mounted; other junctions and
 // symbolic links are links.

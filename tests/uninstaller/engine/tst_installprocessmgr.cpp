@@ -261,7 +261,12 @@ void tst_InstallProcessMgr::lockedFileStaysAndTheRestGoes()
     const InstallProcessMgr::Result result = manager.doUnInstall(config);
 
     compareSteps(spy);
+#ifdef Q_OS_WIN
+    // Windows removes a file in use at the next restart; the test pass runs with the rights to schedule it.
+    QCOMPARE(result.outcome, InstallProcessMgr::RemovedAtRestart);
+#else
     QCOMPARE(result.outcome, InstallProcessMgr::PartlyRemoved);
+#endif
     QStringList left;
     for (const QString &path : result.left)
         left.append(QDir::fromNativeSeparators(path));

@@ -17,6 +17,8 @@
 #include <QThread>
 
 #ifdef Q_OS_WIN
+#include "MountPointData.h"
+
 #include <windows.h>
 #include <winioctl.h>
 
@@ -62,19 +64,6 @@ bool underWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-// The head of a junction's reparse data: the target in the system's form, then as shown, each with a zero.
-struct JunctionData
-{
-    DWORD tag;
-    WORD dataLength;
-    WORD reserved;
-    WORD substituteOffset;
-    WORD substituteLength;
-    WORD printOffset;
-    WORD printLength;
-    WCHAR path[1];
-};
-
 bool makeJunction(const QString &target, const QString &link)
 {
     if (!CreateDirectoryW(native(link).c_str(), nullptr))
@@ -86,7 +75,7 @@ bool makeJunction(const QString &target, const QString &link)
     const std::wstring print = native(target);
     const std::wstring substitute = L"\\??\\" + print;
     alignas(8) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE] = {};
-    auto *data = reinterpret_cast<JunctionData *>(buffer);
+    auto *data = reinterpret_cast<MountPointData *>(buffer);
     const WORD substituteBytes = WORD(substitute.size() * sizeof(WCHAR));
     const WORD printBytes = WORD(print.size() * sizeof(WCHAR));
     data->tag = IO_REPARSE_TAG_MOUNT_POINT;
