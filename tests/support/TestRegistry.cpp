@@ -9,24 +9,9 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include <win32/RegistryPath.h>
 
-namespace {
-// The hive and the rest of the path; null for a hive the tests do not use.
-HKEY splitKeyPath(const QString &keyPath, std::wstring *subKey)
-{
-    const int separator = keyPath.indexOf(QLatin1Char('\\'));
-    const QString hive = keyPath.left(separator);
-    *subKey = separator < 0 ? std::wstring() : keyPath.mid(separator + 1).toStdWString();
-    while (!subKey->empty() && subKey->back() == L'\\')
-        subKey->pop_back();
-    if (hive == QLatin1String("HKEY_LOCAL_MACHINE"))
-        return HKEY_LOCAL_MACHINE;
-    if (hive == QLatin1String("HKEY_CURRENT_USER"))
-        return HKEY_CURRENT_USER;
-    return nullptr;
-}
-} // namespace
+using win32::splitKeyPath;
 
 bool TestRegistry::exists(const QString &keyPath)
 {

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
+#include "win32/RegistryPath.h"
+
 #include <QSettings>
 
 #include <windows.h>
@@ -14,31 +16,11 @@
 #ifdef Q_OS_WIN
 
 namespace {
-// The hive of a key path and the rest of it; null for a hive not named in full.
-HKEY splitKeyPath(const QString &keyPath, std::wstring *subKey)
-{
-    const int separator = keyPath.indexOf(QLatin1Char('\\'));
-    const QString hive = keyPath.left(separator);
-    QString rest = separator < 0 ? QString() : keyPath.mid(separator + 1);
-    while (rest.endsWith(QLatin1Char('\\')))
-        rest.chop(1);
-    *subKey = rest.toStdWString();
-    if (hive == QLatin1String("HKEY_LOCAL_MACHINE"))
-        return HKEY_LOCAL_MACHINE;
-    if (hive == QLatin1String("HKEY_CURRENT_USER"))
-        return HKEY_CURRENT_USER;
-    if (hive == QLatin1String("HKEY_CLASSES_ROOT"))
-        return HKEY_CLASSES_ROOT;
-    if (hive == QLatin1String("HKEY_USERS"))
-        return HKEY_USERS;
-    return nullptr;
-}
-
 // In the same view of the registry as QSettings (a 32-bit process sees the 32-bit one).
 bool keyExists(const QString &keyPath)
 {
     std::wstring subKey;
-    const HKEY hive = splitKeyPath(keyPath, &subKey);
+    const HKEY hive = win32::splitKeyPath(keyPath, &subKey);
     if (!hive)
         return true; // left to QSettings, as before
     HKEY key = nullptr;
@@ -65,7 +47,7 @@ RegistryKey::~RegistryKey()
     // removes no key that still has subkeys.
     m_settings.reset();
     std::wstring subKey;
-    const HKEY hive = splitKeyPath(m_keyPath, &subKey);
+    const HKEY hive = win32::splitKeyPath(m_keyPath, &subKey);
     if (hive && !subKey.empty())
         RegDeleteKeyW(hive, subKey.c_str());
 }
