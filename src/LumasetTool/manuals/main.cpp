@@ -1,5 +1,5 @@
 // Build-time tool: writes one sample user manual as a PDF.
-// Usage: corvane_make_manual <output.pdf> <en|zh> <B|N>
+// Usage: host_make_manual <output.pdf> <en|zh> <B|N>
 
 #include <QGuiApplication>
 #include <QFont>
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 4 || (args.at(2) != QLatin1String("en") && args.at(2) != QLatin1String("zh"))) {
-        std::fprintf(stderr, "usage: corvane_make_manual <output.pdf> <en|zh> <B|N>\n");
+        std::fprintf(stderr, "usage: host_make_manual <output.pdf> <en|zh> <B|N>\n");
         return 2;
     }
     const bool chinese = args.at(2) == QLatin1String("zh");
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
 
     QPainter painter;
     if (!painter.begin(&writer)) {
-        std::fprintf(stderr, "corvane_make_manual: cannot write %s\n", qPrintable(args.at(1)));
+        std::fprintf(stderr, "host_make_manual: cannot write %s\n", qPrintable(args.at(1)));
         return 1;
     }
     const QString family = chinese ? QStringLiteral("WenQuanYi Micro Hei") : QStringLiteral("DejaVu Sans");
