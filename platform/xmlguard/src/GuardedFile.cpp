@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -46,6 +48,10 @@ GuardedFile::Content GuardedFile::read(const QString &path, qint64 maxBytes, Lin
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return refused(Status::Missing, QStringLiteral("no such file"));
+        // A folder opens only with backup semantics, which a file read never asks for.
+        const DWORD attributes = GetFileAttributesW(native.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return refused(Status::NotRegular, QStringLiteral("a folder, not a file"));
         return refused(Status::Failed, QStringLiteral("cannot open (error %1)").arg(error));
     }
     Content content;
