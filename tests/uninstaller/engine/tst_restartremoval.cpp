@@ -262,6 +262,7 @@ void tst_RestartRemoval::filesInUseAreMovedOut()
     QVERIFY(TestFiles::write(install + QStringLiteral("/translations/app_en.qm")));
     QVERIFY(TestFiles::write(held));
     QVERIFY(TestFiles::write(canary, QByteArrayLiteral("canary")));
+    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
     QVERIFY(QFile::copy(QStringLiteral(CLIENT_STANDIN), program));
     TestLinks links;
     if (linkedFile && !links.make(canary, install + QStringLiteral("/linked.dll")))
