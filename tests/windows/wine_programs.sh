@@ -7,9 +7,15 @@
 #                         Alt+F4 asks the exit question, Return ends it with 0
 #   uninstaller-refuses   a prepared installation under the prefix's Program Files while its Corvane.exe runs:
 #                         the uninstaller warns, Return ends it with -1, nothing changes
-#   uninstaller-confirm   the same installation, host not running: the question is confirmed, the removal runs to
-#                         the completed page, "Completed" ends it with 0; the installation, its shortcuts,
-#                         start-menu folders and registration are gone, every canary is still there
+#   uninstaller-confirm   the same installation, host not running, the uninstaller started with its working folder
+#                         in the installation (as a double-click in Explorer starts it): the question is confirmed,
+#                         the removal runs to the completed page, "Completed" ends it; the installation, its
+#                         shortcuts, start-menu folders and registration are gone, every canary is still there; what
+#                         a running program keeps of itself was moved out and goes at the restart (3010), and a new
+#                         installation in the same folder keeps all its files through it (wineboot -r)
+#   uninstaller-links     the same with Unix links in the installation to files and folders outside (the desktop,
+#                         the documents, another product's folder, an empty folder): the links stay (3), nothing
+#                         behind them is scheduled, and nothing outside is lost through the restart
 # CORVANE_E2E_SHOTS: a folder for screenshots.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
@@ -97,18 +103,24 @@ layout() {
 registered() { wine_run reg query "$uninstall_root\\$GUID" /v InstallLocation >/dev/null 2>&1; }
 canary_registered() { wine_run reg query "$uninstall_root\\{00000000-0000-0000-0000-000000000001}" >/dev/null 2>&1; }
 
-# Every file and folder of the prefix's drive C, leaving out what wine itself changes while programs run.
+# Every file and folder of the prefix's drive C, leaving out what wine itself changes while programs run, and of
+# the home its Desktop and Documents lead to (links, which find does not follow); links as links.
 snapshot() {
     (cd "$drive_c" && find . \( -path ./windows -o -path ./ProgramData -o -path "./users/*/AppData/Local" \
             -o -path "./users/*/Temp" -o -path "./users/*/AppData/Roaming/Microsoft/Windows/Recent" \) -prune -o -print \
         | sort | while IFS= read -r p; do
-            if [ -f "$p" ]; then echo "$p $(md5sum < "$p" | cut -c1-32)"; else echo "$p"; fi
+            if [ -L "$p" ]; then echo "$p -> $(readlink "$p")"
+            elif [ -f "$p" ]; then echo "$p $(md5sum < "$p" | cut -c1-32)"; else echo "$p"; fi
+        done)
+    (cd "$HOME" && find . | sort | while IFS= read -r p; do
+            if [ -f "$p" ] && [ ! -L "$p" ]; then echo "home:$p $(md5sum < "$p" | cut -c1-32)"; else echo "home:$p"; fi
         done)
 }
 
-# start_uninstaller <title of its first window> <screenshot name>: sets PID and FIRST (that window's id).
+# start_uninstaller <title of its first window> <screenshot name> [working folder]: sets PID and FIRST (that
+# window's id). wine gives the program the Windows form of the working folder it is started in.
 start_uninstaller() {
-    wine_run "$install/uninstaller.exe" >"$SANDBOX/uninstaller.log" 2>&1 &
+    (cd "${3:-$SANDBOX}" && exec "$wintools/wine-run.sh" "" "$install/uninstaller.exe") >"$SANDBOX/uninstaller.log" 2>&1 &
     PID=$!
     pids+=("$PID")
     FIRST=$(window_named "$1" 60) || { cat "$SANDBOX/uninstaller.log" >&2; fail "no window '$1'"; }
@@ -133,23 +145,22 @@ uninstaller_refuses() {
     note "uninstaller: refused while Corvane.exe runs, nothing changed"
 }
 
-uninstaller_confirm() {
-    layout
-    local before
-    before=$(snapshot)
+# run_confirmed <working folder> <screenshot prefix>: the question confirmed, the removal run to the completed page,
+# "Completed" pressed; sets EXIT_CODE.
+run_confirmed() {
     # wine carries out what is scheduled for the next restart whenever a session starts: one session, kept until
-    # the restart below, so that the list can be read back first.
+    # the restart, so that the list can be read back first.
     wineserver -p
-    start_uninstaller Information wine-uninstaller-question
+    start_uninstaller Information "$2-question" "$1"
     key "$FIRST" Return
     local pid=$PID
     local main
     main=$(window_named "Corvane Uninstaller" 60) || fail "the main window did not appear"
-    shot wine-uninstaller-installing
+    shot "$2-installing"
     for _ in $(seq 1 300); do registered || break; sleep 0.2; done
     registered && fail "the registration was not removed"
     sleep 1
-    shot wine-uninstaller-completed
+    shot "$2-completed"
     eval "$(xdotool getwindowgeometry --shell "$main")"
     # "Completed" sits at the lower right of the completed page.
     for _ in $(seq 1 20); do
@@ -158,101 +169,158 @@ uninstaller_confirm() {
         sleep 0.5
     done
     wait_exit "$pid" 60
+}
 
+# The shortcuts, start-menu folders and registrations: the product's gone, the others' kept.
+check_shortcuts() {
     for gone in "$desktop/$NAME_EN.lnk" "$public/$NAME_EN.lnk" "$programs/$NAME_EN"; do
         [ -e "$gone" ] && fail "still there: $gone"
     done
     # The Chinese name goes through the ANSI code page: only where that is 936 does it find its shortcuts and
     # start-menu folder; elsewhere they stay, and nothing else is removed in their place.
-    local acp chinese_kept=0
-    acp=$(wine_run reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null \
+    local chinese_kept=0
+    ACP=$(wine_run reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null \
         | tr -d '\r' | awk '$1 == "ACP" {print $3}')
     for target in "$desktop/$NAME_CH.lnk" "$public/$NAME_CH.lnk" "$programs/$NAME_CH"; do
-        if [ "$acp" = 936 ]; then
+        if [ "$ACP" = 936 ]; then
             [ -e "$target" ] && fail "still there: $target"
         elif [ -e "$target" ]; then
             chinese_kept=$((chinese_kept + 1))
         else
-            fail "removed, though code page $acp cannot spell its name: $target"
+            fail "removed, though code page $ACP cannot spell its name: $target"
         fi
     done
-    [ "$acp" = 936 ] || note "ANSI code page $acp: the $chinese_kept Chinese-named shortcuts and folders stay"
+    [ "$ACP" = 936 ] || note "ANSI code page $ACP: the $chinese_kept Chinese-named shortcuts and folders stay"
     canary_registered || fail "the other product's registration was removed"
-    # What a running program keeps of itself: its executable and the DLLs it loaded, in its own folder.
-    local left=()
-    if [ -d "$install" ]; then
-        mapfile -t left < <(cd "$install" && find . -type f | sort)
-    fi
+}
+
+# check_canaries <snapshot before>: nothing outside the installation lost or changed but the product's shortcuts.
+check_canaries() {
     local expected lost
-    expected=$(echo "$before" | grep -v -e '^./Program Files/Corvane' -e '/Corvane\.lnk ' -e "/$NAME_EN\$" \
-        -e "/$NAME_EN/")
-    [ "$acp" = 936 ] && expected=$(echo "$expected" | grep -v "/$NAME_CH")
+    expected=$(echo "$1" | grep -v -e '^./Program Files/Corvane' -e '/Corvane\.lnk ' -e "/$NAME_EN\$" -e "/$NAME_EN/")
+    [ "$ACP" = 936 ] && expected=$(echo "$expected" | grep -v "/$NAME_CH")
     lost=$(comm -23 <(echo "$expected") <(snapshot | grep -v '^./Program Files/Corvane'))
     [ -z "$lost" ] || fail "canaries lost or changed: $lost"
-    echo "$before" | grep -q 'Keep.txt' || fail "the canaries were not laid out"
+    echo "$1" | grep -q 'Keep.txt' || fail "the canaries were not laid out"
+    echo "$1" | grep -q 'home:./Notes.txt' || fail "the desktop's canaries are not in the snapshot"
+}
+
+# The paths scheduled for removal at the next restart, as wine recorded them.
+pending_removals() {
+    wine_run reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+        2>/dev/null | tr -d '\r' | sed -n 's/^ *PendingFileRenameOperations *REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' \
+        | sed '/^$/d'
+}
+
+# check_staged: what a running uninstaller keeps of itself (its executable and the DLLs it loaded) was moved out of
+# the installation into one folder of its own, and exactly that is scheduled: its files, then the folder. Sets
+# STAGED (that folder's Unix path; empty when nothing stayed).
+check_staged() {
+    local pending
+    pending=$(pending_removals)
+    STAGED=
+    if [ -z "$pending" ]; then
+        note "nothing is scheduled for the next restart"
+        return
+    fi
+    local top='\??\C:\Program Files\Corvane' folder p
+    folder=$(echo "$pending" | tail -1)
+    case "$folder" in
+        '\??\C:\'*) ;;
+        *) fail "not a path of drive C: $folder" ;;
+    esac
+    case "$folder" in
+        "$top"|"$top"\\*) fail "the installation folder is scheduled: $folder" ;;
+    esac
+    STAGED="$drive_c/$(echo "${folder#'\??\C:\'}" | tr '\\' /)"
+    [ -d "$STAGED" ] || fail "the last path scheduled is no folder: $folder"
+    while IFS= read -r p; do
+        [ "$p" = "$folder" ] && continue
+        case "$p" in
+            "$folder"\\*) ;;
+            *) fail "scheduled outside the folder the files in use were moved to: $p" ;;
+        esac
+        case "${p##*\\}" in
+            uninstaller.exe|*.dll) ;;
+            *) fail "moved out and scheduled, and not the uninstaller's own: $p" ;;
+        esac
+    done <<<"$pending"
+    [ "$(echo "$pending" | grep -c -F -x "$folder")" -eq 1 ] || fail "the folder is scheduled more than once"
+    # Exactly the files in that folder, each once.
+    diff <(cd "$STAGED" && find . -mindepth 1 | sed 's|^\./||' | sort) \
+        <(echo "$pending" | grep -v -F -x "$folder" | sed "s|^.*\\\\||" | sort) >&2 \
+        || fail "what is scheduled is not what was moved out"
+    note "moved out and scheduled for the next restart: $(($(echo "$pending" | wc -l) - 1)) files in ${folder#'\??\'}"
+}
+
+uninstaller_confirm() {
+    layout
+    local before
+    before=$(snapshot)
+    # Started from inside the installation: its working folder there must not keep the folder from going.
+    run_confirmed "$install" wine-uninstaller
+    check_shortcuts
+    # Nothing of the installation waits for the restart: what Windows keeps of a running program was moved out.
+    [ -e "$install" ] && fail "the installation folder is still there: $(cd "$install" && find . | head -20)"
+    check_canaries "$before"
     note "uninstaller: removed the installation, shortcuts, start-menu folders and registration; 0 canaries lost"
-    # Then the uninstaller says so: scheduled for removal at the next restart (3010), not "removed" (0).
-    if [ ${#left[@]} -gt 0 ]; then
-        note "left in the installation folder (files a running program cannot delete on Windows): ${left[*]}"
-        local f
-        for f in "${left[@]}"; do
-            case "$f" in
-                ./uninstaller.exe|./*.dll|./*/*.dll) ;;
-                *) fail "left behind, and not the uninstaller's own: $f" ;;
-            esac
-        done
+    check_staged
+    if [ -n "$STAGED" ]; then
         # wine hands the exit code to Linux, which keeps its low 8 bits: 3010 arrives as 194.
         [ "$EXIT_CODE" -eq $((3010 % 256)) ] || { cat "$SANDBOX/uninstaller.log" >&2;
-            fail "exit code $EXIT_CODE with files left, expected 3010 (removed at the next restart)"; }
-        # Exactly what stayed, files first, then their folders deepest first, the installation folder last; nothing
-        # outside it.
-        local pending expected_pending
-        pending=$(wine_run reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
-                /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' \
-            | sed -n 's/^ *PendingFileRenameOperations *REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' | sed '/^$/d')
-        [ -n "$pending" ] || fail "nothing is scheduled for removal at the next restart"
-        local top='\??\C:\Program Files\Corvane' p rel
-        while IFS= read -r p; do
-            case "$p" in
-                "$top"|"$top"\\*) ;;
-                *) fail "scheduled outside the installation: $p" ;;
-            esac
-        done <<<"$pending"
-        expected_pending=$( { for f in "${left[@]}"; do echo "${f#./}"; done;
-                (cd "$install" && find . -mindepth 1 -type d | sed 's|^\./||'); } | tr / '\\' \
-            | while IFS= read -r rel; do printf '%s\\%s\n' "$top" "$rel"; done; echo "$top")
-        [ "$(echo "$pending" | sort)" = "$(echo "$expected_pending" | sort)" ] \
-            || { diff <(echo "$expected_pending" | sort) <(echo "$pending" | sort) >&2;
-                 fail "the scheduled paths are not exactly what stayed"; }
-        # Files before folders, each folder after everything inside it (so deepest first), the installation last.
-        local seen_folder=0 line previous_depth=999 depth
-        while IFS= read -r line; do
-            rel=${line#"$top"}
-            rel=${rel//\\//}
-            if [ -d "$install$rel" ]; then
-                seen_folder=1
-                depth=$(echo "$rel" | tr -cd / | wc -c)
-                [ "$depth" -le "$previous_depth" ] || fail "a folder is scheduled before one inside it: $line"
-                previous_depth=$depth
-            elif [ $seen_folder -eq 1 ]; then
-                fail "a file is scheduled after a folder: $line"
-            fi
-        done <<<"$pending"
-        [ "$(echo "$pending" | tail -1)" = "$top" ] || fail "the installation folder is not scheduled last"
-        note "scheduled for removal at the next restart: $(echo "$pending" | wc -l) paths, all inside the installation"
-        # A restart of wine carries the list out.
-        wine_run wineboot -r >/dev/null 2>&1
-        [ -e "$install" ] && fail "the installation folder is still there after a restart: $(cd "$install" && find .)"
-        note "after a restart (wineboot -r) the installation folder is gone"
+            fail "exit code $EXIT_CODE with files scheduled, expected 3010 (removed at the next restart)"; }
     else
         [ "$EXIT_CODE" -eq 0 ] || { cat "$SANDBOX/uninstaller.log" >&2; fail "exit code $EXIT_CODE, expected 0"; }
     fi
+    # A new installation in the same folder before the restart keeps every file through it.
+    layout
+    local reinstalled
+    reinstalled=$(snapshot | grep '^./Program Files/Corvane')
+    wine_run wineboot -r >/dev/null 2>&1
+    [ "$(snapshot | grep '^./Program Files/Corvane')" = "$reinstalled" ] \
+        || { diff <(echo "$reinstalled") <(snapshot | grep '^./Program Files/Corvane') >&2;
+             fail "the new installation lost files at the restart"; }
+    [ -n "$STAGED" ] && [ -e "$STAGED" ] && fail "the moved-out files are still there after a restart: $STAGED"
+    note "after a restart (wineboot -r) the moved-out files are gone, and the new installation is whole"
+}
+
+uninstaller_links() {
+    layout
+    local documents=$drive_c/users/$(id -un)/Documents other="$drive_c/Program Files/Other"
+    mkdir -p "$other/data" "$drive_c/Empty" "$install/plugins"
+    echo canary > "$other/Other.exe"
+    echo canary > "$other/data/settings.dat"
+    echo canary > "$documents/Report.txt"
+    ln -s "$desktop/Notes.txt" "$install/Notes.txt"
+    ln -s "$documents" "$install/Documents"
+    ln -s "$other" "$install/Other"
+    ln -s "$other/data/settings.dat" "$install/plugins/settings.dat"
+    ln -s "$drive_c/Empty" "$install/plugins/Empty"
+    local before
+    before=$(snapshot)
+    run_confirmed "$SANDBOX" wine-uninstaller-links
+    check_shortcuts
+    check_canaries "$before"
+    # wine opens a Unix link's target in the link's place: the walk leaves such links, and says so.
+    local left
+    left=$(cd "$install" && find . -mindepth 1 ! -type d | sort)
+    [ "$left" = "$(printf '%s\n' ./Documents ./Notes.txt ./Other ./plugins/Empty ./plugins/settings.dat)" ] \
+        || fail "not just the links stayed: $left"
+    [ "$EXIT_CODE" -eq 3 ] || { cat "$SANDBOX/uninstaller.log" >&2;
+        fail "exit code $EXIT_CODE with links left, expected 3 (some files remain)"; }
+    check_staged
+    wine_run wineboot -r >/dev/null 2>&1
+    check_canaries "$before"
+    [ -d "$drive_c/Empty" ] || fail "the empty folder a link led to was removed at the restart"
+    [ -n "$STAGED" ] && [ -e "$STAGED" ] && fail "the moved-out files are still there after a restart: $STAGED"
+    note "links stayed, nothing behind them was scheduled, and after a restart (wineboot -r) 0 canaries are lost"
 }
 
 case "$case_name" in
     host) host_check ;;
     uninstaller-refuses) uninstaller_refuses ;;
     uninstaller-confirm) uninstaller_confirm ;;
+    uninstaller-links) uninstaller_links ;;
     *) fail "unknown case $case_name" ;;
 esac
 note "$case_name: passed"

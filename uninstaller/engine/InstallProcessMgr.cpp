@@ -129,16 +129,14 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
 
     bool scheduled = false;
 #ifdef Q_OS_WIN
-    // What Windows keeps of a running program goes at the next restart. Only when the whole rest is known and
-    // inside the folder: a linked location would stay behind.
+    // What Windows keeps of a running program is moved out of the folder, which then goes, and is removed at the
+    // next restart. Only when the whole rest is known and inside the folder: a linked location would stay behind.
     if (!tree.complete && verdict.link.isEmpty() && tree.leftCount == std::size_t(tree.left.size())) {
-        const QStringList paths = RestartRemoval::plan(verdict.folder, tree.left);
-        bool covered = !paths.isEmpty();
-        for (const QString &left : qAsConst(tree.left))
-            covered = covered
-                      && paths.contains(QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(left))),
-                                        Qt::CaseInsensitive);
-        scheduled = covered && RestartRemoval::schedule(paths);
+        const RestartRemoval::Outcome restart = RestartRemoval::finish(verdict.folder, tree.left, walk);
+        tree.complete = restart.complete;
+        tree.left = restart.left;
+        tree.leftCount = restart.leftCount;
+        scheduled = restart.scheduled;
     }
 #endif
 

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace appinstaller {
 
@@ -19,6 +21,7 @@ namespace {
 constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034L);
 constexpr NTSTATUS kPathNotFound = static_cast<NTSTATUS>(0xC000003AL);
 constexpr NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103L);
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035L);
 constexpr DWORD kFolderAccess =
     DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
 constexpr DWORD kEntryAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
@@ -180,12 +183,9 @@ HANDLE openByPath(const NativeString &path, DWORD access)
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-} // namespace
-
-TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder *, Folder *top, NativeString *name)
+// The long form of an absolute path: no MAX_PATH limit and no reinterpretation of the path.
+NativeString longForm(const NativeString &path)
 {
-    if (path.size() < 3)
-        return Status::Failed;
     NativeString full = path;
     for (wchar_t &c : full) {
         if (c == L'/')
@@ -193,9 +193,38 @@ TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder
     }
     while (full.size() > 3 && full.back() == L'\\')
         full.pop_back();
-    // The long form: no MAX_PATH limit and no reinterpretation of the path.
     if (full.compare(0, 4, L"\\\\?\\") != 0)
         full = (full.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC" + full.substr(1) : L"\\\\?\\" + full);
+    return full;
+}
+
+// The entry's handle shows no reparse point, in its attributes or its tag.
+bool isPlainEntry(HANDLE handle, DWORD *attributes)
+{
+    TreeBackEnd::Identity identity;
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    return identify(handle, &identity, attributes) && !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+           && GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)
+           && !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The handle's path when it is the plain entry path itself; empty otherwise.
+NativeString ownPathOf(HANDLE handle, const NativeString &path)
+{
+    DWORD attributes = 0;
+    if (!isPlainEntry(handle, &attributes))
+        return NativeString();
+    const NativeString self = dosForm(finalPathOf(handle));
+    return !self.empty() && sameName(self, dosForm(longForm(path))) ? self : NativeString();
+}
+
+} // namespace
+
+TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder *, Folder *top, NativeString *name)
+{
+    if (path.size() < 3)
+        return Status::Failed;
+    const NativeString full = longForm(path);
     *name = full.substr(full.find_last_of(L'\\') + 1);
     const HANDLE handle = openByPath(full, kFolderAccess);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -357,6 +386,139 @@ TreeBackEnd::Status WindowsTreeBackEnd::removeLink(const NativeString &path)
     if (identify(handle, &identity, &attributes) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && isItself
         && !isMountedVolume(handle) && deleteByHandle(handle, attributes))
         result = Status::Done;
+    CloseHandle(handle);
+    return result;
+}
+
+NativeString WindowsTreeBackEnd::ownPath(const NativeString &path)
+{
+    if (path.size() < 3)
+        return NativeString();
+    const HANDLE handle = openByPath(longForm(path), FILE_READ_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE)
+        return NativeString();
+    const NativeString result = ownPathOf(handle, path);
+    CloseHandle(handle);
+    return result;
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::listNames(const NativeString &path, std::vector<NativeString> *names)
+{
+    if (path.size() < 3)
+        return Status::Failed;
+    const HANDLE handle = openByPath(longForm(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Status::Failed;
+    Folder folder;
+    if (adoptFolder(handle, nullptr, &folder) != Status::Done)
+        return Status::Failed;
+    WindowsTreeBackEnd backEnd;
+    std::vector<Entry> entries;
+    const Status listed = backEnd.list(folder, &entries);
+    backEnd.close(&folder);
+    for (Entry &entry : entries)
+        names->push_back(std::move(entry.name));
+    return listed;
+}
+
+bool WindowsTreeBackEnd::onSameVolume(const NativeString &a, const NativeString &b)
+{
+    std::uint64_t volumes[2] = {};
+    const NativeString *paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE handle = CreateFileW(longForm(*paths[i]).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        Identity identity;
+        DWORD attributes = 0;
+        const bool known = identify(handle, &identity, &attributes);
+        CloseHandle(handle);
+        if (!known)
+            return false;
+        volumes[i] = identity.device;
+    }
+    return volumes[0] == volumes[1];
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::makeFolder(const NativeString &parent, const NativeString &prefix,
+                                                   Folder *folder, NativeString *path)
+{
+    const NativeString base = dosForm(longForm(parent));
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const NativeString name = prefix + std::to_wstring(GetCurrentProcessId()) + L'-' + std::to_wstring(attempt);
+        // Made and opened in one call: nothing can be put in its place in between.
+        NativeString ntPath = L"\\??\\" + base + (base.back() == L'\\' ? L"" : L"\\") + name;
+        UNICODE_STRING objectName;
+        objectName.Buffer = &ntPath[0];
+        objectName.Length = static_cast<USHORT>(ntPath.size() * sizeof(wchar_t));
+        objectName.MaximumLength = objectName.Length;
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+        IO_STATUS_BLOCK io;
+        HANDLE handle = nullptr;
+        const NTSTATUS status = NtCreateFile(
+            &handle,
+            FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | DELETE | SYNCHRONIZE,
+            &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, kShareAll, FILE_CREATE,
+            FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        if (status == kNameCollision)
+            continue;
+        if (!NT_SUCCESS(status))
+            return Status::Failed;
+        if (adoptFolder(handle, nullptr, folder) != Status::Done)
+            return Status::Failed;
+        *path = dosForm(finalPathOf(handleOf(*folder)));
+        if (path->empty()) {
+            CloseHandle(handleOf(*folder));
+            folder->handle = 0;
+            return Status::Failed;
+        }
+        return Status::Done;
+    }
+    return Status::Failed;
+}
+
+TreeBackEnd::Status WindowsTreeBackEnd::moveInto(const NativeString &path, const Folder &folder,
+                                                 const NativeString &name, NativeString *movedTo)
+{
+    movedTo->clear();
+    if (path.size() < 3 || name.empty() || !folder.isOpen())
+        return Status::Failed;
+    const HANDLE handle = openByPath(longForm(path), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status::Gone : Status::Failed;
+    }
+    DWORD attributes = 0;
+    Status result = Status::Failed;
+    // Only the file itself: wine opens a Unix link's target in the link's place, and a folder is not moved.
+    if (!ownPathOf(handle, path).empty() && isPlainEntry(handle, &attributes)
+        && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        for (unsigned attempt = 0; attempt < 100 && result == Status::Failed; ++attempt) {
+            const NativeString target = attempt == 0 ? name : std::to_wstring(attempt + 1) + L'-' + name;
+            // Named relative to the folder's handle: the file lands in that very folder.
+            std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFORMATION, FileName)
+                                              + (target.size() + 1) * sizeof(wchar_t));
+            auto *info = reinterpret_cast<FILE_RENAME_INFORMATION *>(buffer.data());
+            info->ReplaceIfExists = FALSE;
+            info->RootDirectory = handleOf(folder);
+            info->FileNameLength = static_cast<ULONG>(target.size() * sizeof(wchar_t));
+            std::memcpy(info->FileName, target.c_str(), info->FileNameLength);
+            IO_STATUS_BLOCK io;
+            const NTSTATUS status =
+                NtSetInformationFile(handle, &io, info, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+            if (NT_SUCCESS(status)) {
+                result = Status::Done;
+                *movedTo = dosForm(finalPathOf(handle));
+                const NativeString into = dosForm(finalPathOf(handleOf(folder)));
+                if (movedTo->empty() && !into.empty())
+                    *movedTo = into + (into.back() == L'\\' ? L"" : L"\\") + target;
+            } else if (status != kNameCollision) {
+                break;
+            }
+        }
+    }
     CloseHandle(handle);
     return result;
 }

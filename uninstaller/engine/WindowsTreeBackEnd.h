@@ -26,6 +26,25 @@ public:
     // Removes the link (symbolic link or junction) at path itself, by handle; Failed for anything else, and where
     // the handle the system gives is not the link's own (wine's Unix links: their target would go instead).
     static Status removeLink(const NativeString &path);
+
+    // The path of the entry at path itself as the system resolves it for a handle that does not follow a link at
+    // its end ("C:\..."): path itself when neither it nor a folder on the way is a link, junction or other reparse
+    // point. Empty for a reparse point (or what wine shows in a Unix link's place) and when it cannot be opened.
+    static NativeString ownPath(const NativeString &path);
+    // The names in the folder at path (a reparse point is not listed); Failed when it cannot be listed.
+    static Status listNames(const NativeString &path, std::vector<NativeString> *names);
+    // Whether a and b (links followed) lie on one volume, so that a file can be moved from one to the other.
+    static bool onSameVolume(const NativeString &a, const NativeString &b);
+    // Makes a new folder in parent, named prefix and a number, and opens it; path is then its path as the system
+    // resolves it. Failed when none could be made.
+    static Status makeFolder(const NativeString &parent, const NativeString &prefix, Folder *folder,
+                             NativeString *path);
+    // Moves the file at path into folder under name (or a numbered variant of it, should name be taken) through
+    // one handle opened on the file itself, and only when that handle's path is path: no link at it or on the way,
+    // nothing in its place. A running program's image may be moved so. Failed where the system refuses (held
+    // without delete sharing, no rights, another volume); movedTo is then empty, else the file's new path.
+    static Status moveInto(const NativeString &path, const Folder &folder, const NativeString &name,
+                           NativeString *movedTo);
 };
 
 } // namespace appinstaller

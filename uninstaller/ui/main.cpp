@@ -10,6 +10,7 @@
 #include "RegistryHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QString>
 
@@ -44,10 +45,26 @@ bool userConfirms()
     return question->exec() != 0;
 }
 
+#ifdef Q_OS_WIN
+// Started from inside the installation (a double-click in Explorer, a shortcut whose working folder is the
+// installation), the process would hold that folder open without delete sharing, and the removal could not take
+// it. Nothing here uses relative paths.
+void leaveWorkingFolder()
+{
+    for (const QString &folder : {QDir::tempPath(), qEnvironmentVariable("SystemRoot")}) {
+        if (!folder.isEmpty() && QDir::setCurrent(folder))
+            return;
+    }
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    leaveWorkingFolder();
+#endif
     appinstaller::Application app(argc, argv);
 
     QString styleSheet;
