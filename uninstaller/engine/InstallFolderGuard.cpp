@@ -138,8 +138,7 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
 
     // Below the user's own folders only what the folder itself proves counts.
     const bool proven = isOwnFolder || holdsOwnDescription
-                        || (isRecordedPath && place == SafeRemoval::Place::Free
-                            && asGiven == SafeRemoval::Place::Free);
+                        || (isRecordedPath && place == SafeRemoval::Place::Free && asGiven == SafeRemoval::Place::Free);
     if (!proven) {
         qCWarning(lcUninstallerEngine) << "Refused to remove" << native
                                        << "which is not shown to be this product's installation";

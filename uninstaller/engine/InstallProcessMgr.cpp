@@ -120,8 +120,7 @@ bool removeLocationLink(const QString &link)
     if (slash < 0)
         return false;
     const std::unique_ptr<HeldFolder> parent = openResolved(slash == 0 ? QStringLiteral("/") : link.left(slash));
-    return parent->removeEntry(link.mid(slash + 1), HeldFolder::EntryKind::LinkOnly)
-           != HeldFolder::Removal::Failed;
+    return parent->removeEntry(link.mid(slash + 1), HeldFolder::EntryKind::LinkOnly) != HeldFolder::Removal::Failed;
 #endif
 }
 

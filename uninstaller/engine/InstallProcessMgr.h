@@ -30,7 +30,7 @@ public:
         PartlyRemoved = 1, // shortcuts and registration went, some installed files stayed
         Refused = 2, // the install location is not shown to be the product's: nothing was touched
         RemovedAtRestart = 3, // as PartlyRemoved, but every file that stayed is scheduled for removal at the next
-                              // restart (Windows, with administrator rights)
+        // restart (Windows, with administrator rights)
     };
     struct Result
     {

@@ -140,8 +140,8 @@ TreeBackEnd::Status openWithoutLinks(const NativeString &path, int *fd)
             ::close(current);
             return TreeBackEnd::Status::Failed;
         }
-        const int next = ::openat(current, component.c_str(),
-                                  (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(current, component.c_str(), (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(current);
         if (next < 0)

@@ -41,7 +41,13 @@ constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 
 QString cleaned(const QString &path)
 {
-    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+    QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+#ifndef Q_OS_WIN
+    // Qt keeps a ".." above the root, which the system takes as the root itself.
+    while (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
+        clean = clean.size() == 3 ? QStringLiteral("/") : clean.mid(3);
+#endif
+    return clean;
 }
 
 // Relative paths (and on Windows "C:dir" or "\dir") depend on the working directory or drive.
@@ -104,7 +110,8 @@ bool isMountRoot(const QString &clean)
     if (slash < 0)
         return false;
     const QString parent = slash == 0 ? QStringLiteral("/") : clean.left(slash);
-    if (!fileSystemOf(clean, false, &device, &mount, &inode) || !fileSystemOf(parent, true, &parentDevice, &parentMount, &parentInode))
+    if (!fileSystemOf(clean, false, &device, &mount, &inode)
+        || !fileSystemOf(parent, true, &parentDevice, &parentMount, &parentInode))
         return false;
     return device != parentDevice || mount != parentMount || (inode == parentInode && device == parentDevice);
 #endif
@@ -306,8 +313,8 @@ QStringList foldersKeptWithContent(const QStringList &homes)
         for (const char *name : {".config", ".ssh", ".gnupg"})
             folders.append(home + QLatin1Char('/') + QLatin1String(name));
     }
-    for (const char *folder : {"/bin", "/boot", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/proc", "/run",
-                               "/sbin", "/srv", "/sys", "/usr", "/var"})
+    for (const char *folder : {"/bin", "/boot", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/proc", "/run", "/sbin",
+                               "/srv", "/sys", "/usr", "/var"})
         folders.append(QLatin1String(folder));
     folders += otherHomes(homes);
     // Only an absolute one: a relative name would be taken from the working folder.

@@ -19,8 +19,8 @@ public:
     enum class Place {
         Free, // it may go
         InUserFolder, // below the desktop, documents, pictures, music, videos or downloads folder: only an
-                      // installation proven by its own content (the uninstaller's own folder, or a description of
-                      // this product in it) may go
+        // installation proven by its own content (the uninstaller's own folder, or a description of
+        // this product in it) may go
         Protected, // never
     };
 

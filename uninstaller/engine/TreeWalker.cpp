@@ -275,8 +275,7 @@ private:
             }
         }
         const Folder &parentFolder = isTop ? m_topParent : m_stack[m_stack.size() - 2].folder;
-        const Status removed =
-            m_backEnd.removeFolder(parentFolder, isTop ? m_topName : done.name, done.folder);
+        const Status removed = m_backEnd.removeFolder(parentFolder, isTop ? m_topName : done.name, done.folder);
         if (removed == Status::NotEmpty && done.relistings < kMaxRelistings) {
             ++done.relistings;
             done.phase = Phase::Listing;

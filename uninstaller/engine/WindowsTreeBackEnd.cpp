@@ -205,8 +205,8 @@ TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder
     return adoptFolder(handle, nullptr, top);
 }
 
-TreeBackEnd::Status WindowsTreeBackEnd::list(const Folder &folder, Position at, std::size_t, std::vector<Entry> *entries,
-                                             Position *next)
+TreeBackEnd::Status WindowsTreeBackEnd::list(const Folder &folder, Position at, std::size_t,
+                                             std::vector<Entry> *entries, Position *next)
 {
     *next = kStart + 1;
     if (at != kStart)
