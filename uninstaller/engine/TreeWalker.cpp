@@ -260,7 +260,6 @@ private:
             m_stack.back().keeps = true;
             return true;
         }
-        const NativeString path = relative(nullptr);
         const bool isTop = m_stack.size() == 1;
         if (!isTop) {
             const std::size_t parentIndex = m_stack.size() - 2;
@@ -282,9 +281,12 @@ private:
             done.position = TreeBackEnd::kStart;
             return true;
         }
+        const bool gone = removed == Status::Done || removed == Status::Gone;
+        // Built only when it is needed: a path as deep as the tree, for every folder, would cost its depth squared.
+        const NativeString path = !gone || m_options.afterRemove ? relative(nullptr) : NativeString();
         m_backEnd.close(&done.folder);
         m_stack.pop_back();
-        if (removed == Status::Done || removed == Status::Gone) {
+        if (gone) {
             if (removed == Status::Done && m_options.afterRemove)
                 m_options.afterRemove(path);
             if (isTop)
