@@ -79,6 +79,9 @@ QString HeldFolder::entryPath(const QString &name) const
 {
     if (!isOpen())
         return QString();
+    // Without /proc: by the path the folder was opened by.
+    if (::access("/proc/self/fd", F_OK) != 0)
+        return m_openedPath + QLatin1Char('/') + name;
     return QStringLiteral("/proc/self/fd/%1/%2").arg(PosixTreeBackEnd::descriptorOf(m_folder)).arg(name);
 }
 

@@ -224,7 +224,7 @@ TreeBackEnd::Status PosixTreeBackEnd::list(const Folder &folder, Position at, st
             kind = Kind::Link;
         else if (entry->d_type != DT_UNKNOWN)
             kind = Kind::Other;
-        entries->push_back(Entry{NativeString(entryName), kind, 0});
+        entries->push_back(Entry{NativeString(entryName), kind, 0, static_cast<Position>(entry->d_off)});
     }
     *next = static_cast<Position>(::telldir(dir));
     return Status::Done;

@@ -561,7 +561,7 @@ SafeRemoval::TreeOutcome SafeRemoval::removeTree(const QString &path, const Tree
     // The folder it lies in resolved once; from there on nothing is looked up by path again.
     const int slash = clean.lastIndexOf(QLatin1Char('/'));
     const QString name = clean.mid(slash + 1);
-    if (!isAbsolute(clean) || !isPlainName(name))
+    if (!isAbsolute(clean) || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return leftWhole(clean);
     const QString parent = resolvedPath(slash == 0 ? QStringLiteral("/") : clean.left(slash));
     if (parent.isEmpty()) {

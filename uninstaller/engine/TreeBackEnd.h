@@ -42,6 +42,11 @@ public:
         bool isOpen() const { return handle != 0; }
     };
 
+    // Where a folder's listing stands, to go on from there (also on a handle opened again); kStart is its
+    // beginning.
+    using Position = std::uint64_t;
+    static constexpr Position kStart = 0;
+
     // Link: a symbolic link, junction or other reparse point as the listing shows it; never entered.
     enum class Kind { Folder, Link, Other, Unknown };
     struct Entry
@@ -50,6 +55,8 @@ public:
         Kind kind = Kind::Unknown;
         // The file's number on its volume as the listing gave it; 0 when unknown.
         std::uint64_t file = 0;
+        // Where the listing goes on after this entry; kStart when the back end does not tell.
+        Position after = kStart;
     };
 
     enum class Status {
@@ -61,11 +68,6 @@ public:
         NotEmpty, // a folder still holds entries (added, or not shown by the listing): list it again
         Failed, // no rights, in use, or changed under the walk: left as it is
     };
-
-    // Where a folder's listing stands, to go on from there (also on a handle opened again); kStart is its
-    // beginning.
-    using Position = std::uint64_t;
-    static constexpr Position kStart = 0;
 
     virtual ~TreeBackEnd() = default;
 

@@ -243,7 +243,16 @@ private:
         m_stack.push_back(std::move(frame));
         // Bounded handles: the shallowest open folder is closed and found again through its child later.
         if (m_stack.size() - m_firstOpen > m_options.maxOpenFolders && m_firstOpen + 1 < m_stack.size()) {
-            m_backEnd.close(&m_stack[m_firstOpen].folder);
+            Frame &closed = m_stack[m_firstOpen];
+            m_backEnd.close(&closed.folder);
+            // Nor does a closed folder keep what is left of its batch: its listing goes on from the entry
+            // last taken, so that a deep tree of wide folders holds no more than the open folders' batches.
+            if (closed.next > 0 && closed.batch[closed.next - 1].after != TreeBackEnd::kStart) {
+                closed.position = closed.batch[closed.next - 1].after;
+                closed.batch.clear();
+                closed.batch.shrink_to_fit();
+                closed.next = 0;
+            }
             ++m_firstOpen;
         }
     }

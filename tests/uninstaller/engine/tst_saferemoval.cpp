@@ -247,6 +247,8 @@ private slots:
     void plainNames_data();
     void plainNames();
     void treeRemovalNeverFollowsLinks();
+    void treeRemovalInSmallBatches_data();
+    void treeRemovalInSmallBatches();
     void linkGivenAsTheTreeIsRemovedAlone();
 };
 
@@ -613,6 +615,50 @@ void tst_SafeRemoval::treeRemovalNeverFollowsLinks()
     QVERIFY(outcome.complete);
     QVERIFY(!QFileInfo::exists(tree));
     QVERIFY(!SafeRemoval::isLink(tree + QStringLiteral("/dangling")));
+}
+
+void tst_SafeRemoval::treeRemovalInSmallBatches_data()
+{
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<int>("maxOpenFolders");
+    QTest::addColumn<bool>("addWhileWalking");
+    QTest::newRow("one entry at a time") << 1 << 64 << false;
+    QTest::newRow("small batches, two folders open") << 3 << 2 << false;
+    QTest::newRow("entries added while the walk goes on") << 5 << 2 << true;
+}
+
+// Folders listed a few entries at a time and closed and opened again on the way back up: every entry is still
+// found, and entries added behind the listing are found by listing the folder again.
+void tst_SafeRemoval::treeRemovalInSmallBatches()
+{
+    QFETCH(int, batch);
+    QFETCH(int, maxOpenFolders);
+    QFETCH(bool, addWhileWalking);
+    QTemporaryDir dir;
+    const LinksRemovedFirst links;
+    QVERIFY(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    QString level = tree;
+    for (int depth = 0; depth < 6; ++depth) {
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(writeFile(level + QStringLiteral("/file%1").arg(i)));
+        level += QStringLiteral("/sub");
+    }
+    appinstaller::TreeWalker::Options options;
+    options.batch = std::size_t(batch);
+    options.maxOpenFolders = std::size_t(maxOpenFolders);
+    int added = 0;
+    if (addWhileWalking) {
+        options.beforeEnter = [&](const appinstaller::NativeString &) {
+            if (added < 10)
+                QVERIFY(writeFile(tree + QStringLiteral("/added%1").arg(added++)));
+        };
+    }
+    const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(tree, options);
+    QVERIFY2(outcome.complete, qPrintable(outcome.left.join(QStringLiteral(", "))));
+    QVERIFY(!QFileInfo::exists(tree));
+    if (addWhileWalking)
+        QVERIFY(added > 0);
 }
 
 void tst_SafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
