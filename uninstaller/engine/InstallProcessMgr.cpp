@@ -10,9 +10,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <climits>
