@@ -624,7 +624,10 @@ void tst_SafeRemoval::treeRemovalInSmallBatches_data()
     QTest::addColumn<bool>("addWhileWalking");
     QTest::newRow("one entry at a time") << 1 << 64 << false;
     QTest::newRow("small batches, two folders open") << 3 << 2 << false;
+#ifndef Q_OS_WIN
+    // Windows deletes a folder by its handle, and does not list it again.
     QTest::newRow("entries added while the walk goes on") << 5 << 2 << true;
+#endif
 }
 
 // Folders listed a few entries at a time and closed and opened again on the way back up: every entry is still
