@@ -316,7 +316,6 @@ QStringList foldersKeptWithContent(const QStringList &homes)
     for (const char *folder : {"/bin", "/boot", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/proc", "/run", "/sbin",
                                "/srv", "/sys", "/usr", "/var"})
         folders.append(QLatin1String(folder));
-    folders += otherHomes(homes);
     // Only an absolute one: a relative name would be taken from the working folder.
     const QString publicDesktop = qEnvironmentVariable("CORVANE_PUBLIC_DESKTOP");
     if (QDir::isAbsolutePath(publicDesktop))
@@ -445,6 +444,17 @@ SafeRemoval::Place SafeRemoval::placeOf(const QString &path, bool installFolder)
     const QStringList keptWhole = formsOf(foldersKeptWhole(homes));
     QStringList keptWithContent = formsOf(foldersKeptWithContent(homes));
     const QStringList users = formsOf(userFolders(homes));
+#ifndef Q_OS_WIN
+    // Other people's homes, each resolved up to its parent only: a home may be a network mount that does not
+    // answer, and asking it anything would hold the removal up.
+    for (const QString &home : otherHomes(homes)) {
+        keptWithContent.append(home);
+        const int slash = home.lastIndexOf(QLatin1Char('/'));
+        const QString parent = resolvedPath(slash <= 0 ? QStringLiteral("/") : home.left(slash));
+        if (!parent.isEmpty())
+            keptWithContent.append(cleaned(parent + QLatin1Char('/') + home.mid(slash + 1)));
+    }
+#endif
     // The start-menu folders of other products: only a product's own start-menu folder is removed, by name.
     if (installFolder) {
         keptWithContent += forms(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation));
