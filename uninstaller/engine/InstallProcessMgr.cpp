@@ -181,8 +181,13 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
     TreeWalker::Options walk = options;
     // What proves the folder the product's, and the uninstaller itself, go last: a removal cut short is
     // finished by the next run.
-    if (!verdict.ownFolder.isNull())
+    if (!verdict.ownFolder.isNull()) {
+#ifdef Q_OS_WIN
+        walk.ownFolder = QDir::fromNativeSeparators(verdict.ownFolder).toStdWString();
+#else
         walk.ownFolder = QFile::encodeName(verdict.ownFolder).toStdString();
+#endif
+    }
     if (walk.beforeWalk)
         walk.beforeWalk();
 #ifdef Q_OS_WIN
