@@ -147,6 +147,7 @@ void tst_HostileRemoval::hostile_data()
     QTest::newRow("HOME empty, the account's documents registered") << "home empty" << refused;
     QTest::newRow("HOME the root, the account's keys registered") << "home root" << refused;
     QTest::newRow("public desktop named by a relative path") << "relative public desktop" << removed;
+    QTest::newRow("start-menu folder is a link to the canaries' folder") << "start menu link" << removed;
     QTest::newRow("link to the installation") << "link to product" << removed;
     QTest::newRow("tree 10000 levels deep") << "deep" << removed;
     // Not shown to be the product's: nothing at all is removed.
@@ -293,6 +294,12 @@ QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Ca
             qunsetenv("HOME");
         else
             qputenv("HOME", home);
+    } else if (kind == QLatin1String("start menu link")) {
+        // The link goes, never what it leads to.
+        const QString startMenu = sandbox.programs() + QStringLiteral("/Corvane");
+        c->shortcuts.removeAll(startMenu + QStringLiteral("/Corvane.desktop"));
+        ok = ok && QDir(startMenu).removeRecursively() && QFile::link(outside, startMenu);
+        c->afterRun = [startMenu] { QVERIFY(!QFileInfo(startMenu).isSymLink() && !QFileInfo::exists(startMenu)); };
     } else if (kind == QLatin1String("relative public desktop")) {
         // Taken relative to the working folder, it would name a shortcut of the user's there.
         const QString working = sandbox.path(QStringLiteral("working"));
