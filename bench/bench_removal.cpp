@@ -186,8 +186,8 @@ LayOut flatTree(int files, int folders)
 void printTargetRow(const QString &label, const Timings &timings)
 {
     BenchStats::printRow(label, BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference),
-                         timings.ratio, QStringLiteral("<= 1.10"),
-                         timings.ratio <= 1.10 ? QStringLiteral("yes") : QStringLiteral("no"));
+                         timings.ratio, QStringLiteral("<= 1.00"),
+                         timings.ratio <= 1.00 ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 } // namespace
