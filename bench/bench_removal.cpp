@@ -1,5 +1,6 @@
 // Removal of generated trees by the uninstaller's directory step, against rm -rf on the same tree: the flat
-// 100,000-file tree, a tree shaped like an installed toolkit with its documentation, and a 10,000-level chain.
+// 100,000-file tree, a tree shaped like an installed toolkit with its documentation, a 10,000-level chain, and
+// one folder of 1,000,000 files, removed in a child process each way for their peak memory.
 #include "BenchStats.h"
 #include "ChildRun.h"
 #include "TestTree.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +118,66 @@ bool measure(const QTemporaryDir &sandbox, const QString &name, const LayOut &la
     return true;
 }
 
+// One folder holding `files` empty files, the worst case for a walk that would keep a folder's whole listing.
+qint64 layOutOneFolder(const QString &root, int files)
+{
+    const QByteArray path = QFile::encodeName(root);
+    if (::mkdir(path.constData(), 0755) != 0)
+        return -1;
+    const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return -1;
+    bool ok = true;
+    for (int i = 0; ok && i < files; ++i) {
+        const QByteArray name = QByteArrayLiteral("file-") + QByteArray::number(i);
+        const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ok = fd >= 0 && ::close(fd) == 0;
+    }
+    ::close(folder);
+    return ok ? 0 : -1;
+}
+
+// The worker's directory step in a process of its own (the benchmark started again), for its peak memory.
+struct ChildRemoval
+{
+    double engineSeconds = 0;
+    double rmSeconds = 0;
+    long enginePeakKb = 0;
+    long rmPeakKb = 0;
+};
+
+bool measureOneFolder(const QTemporaryDir &sandbox, int files, ChildRemoval *removal)
+{
+    const QString engineTree = sandbox.path() + QStringLiteral("/one-folder-engine");
+    const QString rmTree = sandbox.path() + QStringLiteral("/one-folder-rm");
+    if (layOutOneFolder(engineTree, files) < 0 || layOutOneFolder(rmTree, files) < 0) {
+        out() << "# could not lay out the folders of " << files << " files" << Qt::endl;
+        return false;
+    }
+    ::sync();
+    const ChildRun::Result engine =
+        ChildRun::run({QCoreApplication::applicationFilePath(), QStringLiteral("--remove-tree"), engineTree}, {}, 600);
+    const ChildRun::Result rm =
+        ChildRun::run({QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), rmTree}, {}, 600);
+    if (engine.exitCode != 0 || rm.exitCode != 0 || QFileInfo::exists(engineTree) || QFileInfo::exists(rmTree)) {
+        out() << "# a removal of the folder of " << files << " files failed or left files behind" << Qt::endl;
+        return false;
+    }
+    removal->engineSeconds = engine.seconds;
+    removal->rmSeconds = rm.seconds;
+    removal->enginePeakKb = engine.peakRssKb;
+    removal->rmPeakKb = rm.peakRssKb;
+    out() << "# one folder of " << files << " files: engine " << BenchStats::seconds(engine.seconds) << ", peak "
+          << engine.peakRssKb << " KiB; rm -rf " << BenchStats::seconds(rm.seconds) << ", peak " << rm.peakRssKb
+          << " KiB" << Qt::endl;
+    return true;
+}
+
+QString mebibytes(long kib)
+{
+    return QStringLiteral("%1 MiB").arg(kib / 1024.0, 0, 'f', 1);
+}
+
 LayOut flatTree(int files, int folders)
 {
     return [files, folders](const QString &root) { return TestTree::create(root, files, folders); };
@@ -122,8 +186,8 @@ LayOut flatTree(int files, int folders)
 void printTargetRow(const QString &label, const Timings &timings)
 {
     BenchStats::printRow(label, BenchStats::seconds(timings.engine), BenchStats::seconds(timings.reference),
-                         timings.ratio, QStringLiteral("<= 1.10"),
-                         timings.ratio <= 1.10 ? QStringLiteral("yes") : QStringLiteral("no"));
+                         timings.ratio, QStringLiteral("<= 1.00"),
+                         timings.ratio <= 1.00 ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 } // namespace
@@ -146,8 +210,22 @@ int main(int argc, char **argv)
                                              QStringLiteral("n"), QStringLiteral("6000"));
     const QCommandLineOption depthOption(QStringLiteral("depth"), QStringLiteral("Levels of the deep tree."),
                                          QStringLiteral("n"), QStringLiteral("10000"));
-    parser.addOptions({filesOption, foldersOption, runsOption, noGrowthOption, installedOption, depthOption});
+    const QCommandLineOption oneFolderOption(QStringLiteral("one-folder-files"),
+                                             QStringLiteral("Files in the single folder (0: left out)."),
+                                             QStringLiteral("n"), QStringLiteral("1000000"));
+    const QCommandLineOption removeTreeOption(QStringLiteral("remove-tree"),
+                                              QStringLiteral("Only remove this tree, as the worker's directory step "
+                                                             "does, and exit (used by the benchmark itself)."),
+                                              QStringLiteral("path"));
+    parser.addOptions({filesOption, foldersOption, runsOption, noGrowthOption, installedOption, depthOption,
+                       oneFolderOption, removeTreeOption});
     parser.process(app);
+    if (parser.isSet(removeTreeOption)) {
+        const QString tree = parser.value(removeTreeOption);
+        return appinstaller::SafeRemoval::mayRemoveInstallFolder(tree) && appinstaller::SafeRemoval::removeTree(tree)
+                   ? 0
+                   : 1;
+    }
     const int files = parser.value(filesOption).toInt();
     const int folders = parser.value(foldersOption).toInt();
     const int runs = parser.value(runsOption).toInt();
@@ -206,5 +284,23 @@ int main(int argc, char **argv)
     BenchStats::printRow(QStringLiteral("removal, %1 levels deep, removed completely").arg(depth),
                          BenchStats::seconds(deep.engine), BenchStats::seconds(deep.reference), deep.ratio,
                          QStringLiteral("complete"), QStringLiteral("yes"));
+
+    // The walk holds a bounded batch of a folder's listing, whatever the folder's size: its peak memory stays
+    // within 16 MiB of rm -rf's (the engine's process carries Qt besides).
+    const int oneFolder = parser.value(oneFolderOption).toInt();
+    if (oneFolder > 0) {
+        ChildRemoval removal;
+        if (!measureOneFolder(sandbox, oneFolder, &removal))
+            return 1;
+        const long overKb = removal.enginePeakKb - removal.rmPeakKb;
+        BenchStats::printRow(QStringLiteral("removal, one folder of %1 files, peak memory").arg(oneFolder),
+                             mebibytes(removal.enginePeakKb), mebibytes(removal.rmPeakKb),
+                             double(removal.enginePeakKb) / double(std::max(1L, removal.rmPeakKb)),
+                             QStringLiteral("<= rm + 16 MiB"),
+                             overKb <= 16 * 1024 ? QStringLiteral("yes") : QStringLiteral("no"));
+        BenchStats::printInfoRow(QStringLiteral("removal, one folder of %1 files, time").arg(oneFolder),
+                                 BenchStats::seconds(removal.engineSeconds), BenchStats::seconds(removal.rmSeconds),
+                                 removal.engineSeconds / removal.rmSeconds);
+    }
     return 0;
 }

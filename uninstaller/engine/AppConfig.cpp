@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 constexpr char kDefaultSoftwareName[] = "Lumaset";
@@ -26,6 +31,13 @@ AppConfig::AppConfig(const QString &filePath)
     read(filePath);
 }
 
+bool AppConfig::sourceFolderIdentity(quint64 *device, quint64 *inode) const
+{
+    *device = m_sourceDevice;
+    *inode = m_sourceInode;
+    return m_hasSourceIdentity;
+}
+
 QString AppConfig::defaultFilePath()
 {
     return QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("AppConfig.xml");
@@ -38,6 +50,14 @@ void AppConfig::read(const QString &filePath)
     if (!root.load(filePath))
         return;
     m_sourceFolder = QFileInfo(filePath).absolutePath();
+#ifndef Q_OS_WIN
+    struct stat status;
+    if (::stat(QFile::encodeName(m_sourceFolder).constData(), &status) == 0) {
+        m_hasSourceIdentity = true;
+        m_sourceDevice = quint64(status.st_dev);
+        m_sourceInode = quint64(status.st_ino);
+    }
+#endif
 
     const auto textOf = [&root](const char *name) { return root.child(QLatin1String(name)).text(); };
 

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <string>
 
@@ -41,6 +42,9 @@ public:
     std::string settingFile() const { return m_settingFile; }
     // The folder the description was read from; empty when it could not be read.
     QString sourceFolder() const { return m_sourceFolder; }
+    // Which folder that was when it was read (device and inode, as stat gives them), so that it is recognised
+    // whatever its path leads to later; false where the system tells no such thing.
+    bool sourceFolderIdentity(quint64 *device, quint64 *inode) const;
 
 private:
     void read(const QString &filePath);
@@ -58,4 +62,7 @@ private:
     std::string m_programName;
     std::string m_settingFile;
     QString m_sourceFolder;
+    bool m_hasSourceIdentity = false;
+    quint64 m_sourceDevice = 0;
+    quint64 m_sourceInode = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "EngineLog.h"
+#include "HeldFolder.h"
 #include "InstallFolderGuard.h"
 #include "RegistryHelper.h"
 #include "RestartRemoval.h"
@@ -9,10 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace appinstaller {
 
@@ -20,41 +23,104 @@ namespace {
 
 const QLatin1String kShortcutSuffix(".lnk");
 
-// The all-users desktop; elsewhere only where the environment names one.
+// The all-users desktop; elsewhere only where the environment names one, by an absolute path.
 QString publicDesktopFolder()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("C:/Users/Public/Desktop/");
 #else
     const QString folder = qEnvironmentVariable("CORVANE_PUBLIC_DESKTOP");
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         return QString();
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 #endif
 }
 
-void removeShortcut(const QString &folder, const QString &name)
+#ifndef Q_OS_WIN
+// The folder opened with its links resolved once, then none followed.
+std::unique_ptr<HeldFolder> openResolved(const QString &folder)
+{
+    const QString resolved = SafeRemoval::resolvedPath(QDir::cleanPath(folder));
+    return std::make_unique<HeldFolder>(resolved.isEmpty() ? QDir::cleanPath(folder) : resolved);
+}
+#endif
+
+// True when the shortcut is gone (or was never there).
+bool removeShortcut(const QString &folder, const QString &name)
 {
     // An empty folder would put the shortcut at the root of the drive.
     if (folder.isEmpty() || !SafeRemoval::isPlainName(name)) {
         qCWarning(lcUninstallerEngine) << "No shortcut to remove for name" << name << "in"
                                        << QDir::toNativeSeparators(folder);
-        return;
+        return true;
     }
-    QFile::remove(folder + name + kShortcutSuffix);
+#ifdef Q_OS_WIN
+    const QString path = folder + name + kShortcutSuffix;
+    return QFile::remove(path) || !QFileInfo::exists(path);
+#else
+    // Removed relative to its folder's handle: the folder the shortcut is looked for in is the one it goes from.
+    const std::unique_ptr<HeldFolder> desktop = openResolved(folder);
+    if (desktop->state() == HeldFolder::State::Gone)
+        return true;
+    const bool removed = desktop->removeEntry(name + kShortcutSuffix) != HeldFolder::Removal::Failed;
+    if (!removed)
+        qCWarning(lcUninstallerEngine) << "Could not remove the shortcut" << name + kShortcutSuffix << "in"
+                                       << QDir::toNativeSeparators(folder);
+    return removed;
+#endif
 }
 
-void removeStartMenuFolder(const QString &programsFolder, const QString &name)
+// True when the start-menu folder is gone (or was never there).
+bool removeStartMenuFolder(const QString &programsFolder, const QString &name)
 {
     // An empty name would make the target the Programs folder itself.
     if (programsFolder.isEmpty() || !SafeRemoval::isPlainName(name)) {
         qCWarning(lcUninstallerEngine) << "No start-menu folder to remove for name" << name;
-        return;
+        return true;
     }
+#ifdef Q_OS_WIN
     QDir folder;
     folder.setPath(programsFolder + QLatin1Char('/') + name + QLatin1Char('/'));
-    if (SafeRemoval::mayRemoveDirectory(folder.path()))
-        SafeRemoval::removeTree(folder.path());
+    if (!SafeRemoval::mayRemoveDirectory(folder.path()))
+        return !QFileInfo::exists(folder.path());
+    return SafeRemoval::removeTree(folder.path());
+#else
+    const QString programs = SafeRemoval::resolvedPath(QDir::cleanPath(programsFolder));
+    if (programs.isEmpty())
+        return true;
+    HeldFolder folder(QDir::cleanPath(programs + QLatin1Char('/') + name));
+    switch (folder.state()) {
+    case HeldFolder::State::Gone:
+        return true;
+    case HeldFolder::State::NotAFolder:
+        // A link or a file in its place goes itself; what a link leads to stays.
+        return folder.removeInParent() != HeldFolder::Removal::Failed;
+    case HeldFolder::State::Failed:
+        return false;
+    case HeldFolder::State::Open:
+        break;
+    }
+    // Checked on the open folder, removed through it.
+    if (!SafeRemoval::mayRemoveDirectory(folder.path()) || folder.isMountPoint()) {
+        qCWarning(lcUninstallerEngine) << "Refused to remove the start-menu folder" << folder.path();
+        return false;
+    }
+    return SafeRemoval::removeTree(folder, TreeWalker::Options()).complete;
+#endif
+}
+
+// The link the install location was: it goes once its target has gone, only while it is still a link.
+bool removeLocationLink(const QString &link)
+{
+#ifdef Q_OS_WIN
+    return QFile::remove(link) || QDir().rmdir(link);
+#else
+    const int slash = link.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    const std::unique_ptr<HeldFolder> parent = openResolved(slash == 0 ? QStringLiteral("/") : link.left(slash));
+    return parent->removeEntry(link.mid(slash + 1), HeldFolder::EntryKind::LinkOnly) != HeldFolder::Removal::Failed;
+#endif
 }
 
 } // namespace
@@ -103,7 +169,7 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
     result.location = QString::fromUtf8(registry.installLocation(config.guid()).c_str());
 
     emit signalProcess(0, QObject::tr("BeganToUnloadWkJrSaJaAq"));
-    const InstallFolderGuard::Verdict verdict = InstallFolderGuard::check(result.location, config);
+    const InstallFolderGuard::Verdict verdict = InstallFolderGuard::check(result.location, config, options.beforeOpen);
     if (!verdict.allowed) {
         // The product stays whole, registration included, so that it can be repaired or removed by hand.
         qCWarning(lcUninstallerEngine) << "Nothing removed: the install location"
@@ -112,16 +178,28 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
         emit signalOutcome(result.outcome, result.location, result.left);
         return result;
     }
+    TreeWalker::Options walk = options;
+    // What proves the folder the product's, and the uninstaller itself, go last: a removal cut short is
+    // finished by the next run.
+    if (!verdict.ownFolder.isNull()) {
+#ifdef Q_OS_WIN
+        walk.ownFolder = QDir::fromNativeSeparators(verdict.ownFolder).toStdWString();
+#else
+        walk.ownFolder = QFile::encodeName(verdict.ownFolder).toStdString();
+#endif
+    }
+    if (walk.beforeWalk)
+        walk.beforeWalk();
 #ifdef Q_OS_WIN
     // Everything that stays must be known to be scheduled: a running uninstaller leaves a few dozen files.
-    TreeWalker::Options walk = options;
     walk.maxReported = std::max<std::size_t>(walk.maxReported, 1024);
     SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(verdict.folder, walk);
 #else
-    SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(verdict.folder, options);
+    // Through the very folder that was checked.
+    SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(*verdict.held, walk);
 #endif
     // The link the location was goes once its target has gone.
-    if (tree.complete && !verdict.link.isEmpty() && !QFile::remove(verdict.link) && !QDir().rmdir(verdict.link)) {
+    if (tree.complete && !verdict.link.isEmpty() && !removeLocationLink(verdict.link)) {
         tree.complete = false;
         tree.left.append(QDir::toNativeSeparators(verdict.link));
         tree.leftCount = 1;
@@ -154,25 +232,30 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
     return result;
 }
 
-void InstallProcessMgr::deleteShortcut(const AppConfig &config)
+QStringList InstallProcessMgr::deleteShortcut(const AppConfig &config)
 {
     const QString nameEN = QString::fromUtf8(config.softwareNameEN().c_str());
     const QString nameCH = QString::fromLocal8Bit(config.softwareNameCH().c_str());
+    QStringList left;
 
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString userDesktop = desktop.isEmpty() ? QString() : QDir::toNativeSeparators(desktop + QLatin1Char('/'));
-    removeShortcut(userDesktop, nameEN);
-    removeShortcut(userDesktop, nameCH);
-
     const QString publicDesktop = publicDesktopFolder();
-    if (!publicDesktop.isEmpty()) {
-        removeShortcut(publicDesktop, nameEN);
-        removeShortcut(publicDesktop, nameCH);
+    for (const QString &folder : {userDesktop, publicDesktop}) {
+        if (folder.isEmpty())
+            continue;
+        for (const QString &name : {nameEN, nameCH}) {
+            if (!removeShortcut(folder, name))
+                left.append(QDir::toNativeSeparators(folder + name + kShortcutSuffix));
+        }
     }
 
     const QString programs = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    removeStartMenuFolder(programs, nameEN);
-    removeStartMenuFolder(programs, nameCH);
+    for (const QString &name : {nameEN, nameCH}) {
+        if (!removeStartMenuFolder(programs, name))
+            left.append(QDir::toNativeSeparators(programs + QLatin1Char('/') + name));
+    }
+    return left;
 }
 
 } // namespace appinstaller

@@ -30,7 +30,7 @@ public:
         PartlyRemoved = 1, // shortcuts and registration went, some installed files stayed
         Refused = 2, // the install location is not shown to be the product's: nothing was touched
         RemovedAtRestart = 3, // as PartlyRemoved, but every file that stayed is scheduled for removal at the next
-                              // restart (Windows, with administrator rights)
+        // restart (Windows, with administrator rights)
     };
     struct Result
     {
@@ -53,7 +53,8 @@ public:
     // The same for a given description. When the folder is refused only 0 is sent, then the outcome; otherwise
     // 0, 30, 60 and 100, in that order, then the outcome.
     Result doUnInstall(const AppConfig &config, const TreeWalker::Options &options = TreeWalker::Options());
-    void deleteShortcut(const AppConfig &config);
+    // The shortcuts and start-menu folders that stayed (none: all gone, or never there), native paths.
+    QStringList deleteShortcut(const AppConfig &config);
 
 signals:
     void signalProcess(int iProcess, QString strProcessName);

@@ -8,10 +8,21 @@
 
 namespace appinstaller {
 
+class HeldFolder;
+
 class SafeRemoval final
 {
 public:
     SafeRemoval() = delete;
+
+    // Where a folder lies, as far as its removal as a whole goes.
+    enum class Place {
+        Free, // it may go
+        InUserFolder, // below the desktop, documents, pictures, music, videos or downloads folder: only an
+        // installation proven by its own content (the uninstaller's own folder, or a description of
+        // this product in it) may go
+        Protected, // never
+    };
 
     struct TreeOutcome
     {
@@ -40,17 +51,23 @@ public:
     static bool isFolder(const QString &path);
 
     // Whether a folder taken from outside data may be removed as a whole. Refused, in its lexical form and
-    // with its links resolved:
-    // - an empty or relative path, a volume root, a mount point;
+    // with its links resolved, whatever the environment says (the home folder is HOME's and the account
+    // database's; an unset, empty or root HOME counts as none):
+    // - an empty or relative path, a volume root, a mount point (by its own mount id and device against its
+    //   parent's: no other file system is asked anything);
     // - the home, start-menu Programs and temporary folders and everything above them (on Windows also Program
-    //   Files, ProgramData, the per-user application data and the Users folder; elsewhere /home, /opt, /usr,
-    //   /usr/local, /var and the like): folders inside them may go;
+    //   Files, ProgramData, the per-user application data and the Users folder; elsewhere /home, /opt, /media,
+    //   /mnt and /dev): folders inside them may go;
     // - the desktop, documents, pictures, music, videos and downloads folders, the registry folder, the public
-    //   desktop, and on Windows the Windows folder and the public profile, elsewhere the user's settings folder
-    //   and the system's own folders (/etc, /usr/lib, ...): at, above or anywhere below them;
-    // - another user's profile or anything in it.
+    //   desktop, the user's settings and keys, and on Windows the Windows folder and the public profile,
+    //   elsewhere the system's own folders (/etc, /usr, /var, /srv, /root, /boot, ...) and any lost+found: at,
+    //   above or anywhere below them;
+    // - another user's home or anything in it.
     static bool mayRemoveDirectory(const QString &path);
-    // The same for an installation folder, which in addition never lies in the start-menu Programs folder.
+    // The same for an installation folder, which in addition never lies in the start-menu Programs folder, and
+    // which below one of the user's own folders may go when it is proven by its own content.
+    static Place installFolderPlace(const QString &path);
+    // installFolderPlace is Free.
     static bool mayRemoveInstallFolder(const QString &path);
 
     // Removes path with everything below it. A symbolic link, junction or other reparse point is removed
@@ -58,9 +75,13 @@ public:
     static TreeOutcome removeTree(const QString &path, const TreeWalker::Options &options);
     // True when everything went.
     static bool removeTree(const QString &path);
+#ifndef Q_OS_WIN
+    // Removes the open folder through its handle; the paths named are below the path the handle reports.
+    static TreeOutcome removeTree(HeldFolder &folder, const TreeWalker::Options &options);
+#endif
 
 private:
-    static bool isAllowed(const QString &path, bool installFolder);
+    static Place placeOf(const QString &path, bool installFolder);
 };
 
 } // namespace appinstaller

@@ -6,19 +6,56 @@ namespace {
 
 using Status = TreeBackEnd::Status;
 using Folder = TreeBackEnd::Folder;
+using Entry = TreeBackEnd::Entry;
 
 constexpr NativeChar kSeparator = NativeChar('/');
+// A folder that still holds entries the listing did not show (added meanwhile, or skipped by a listing that went
+// on over removed entries) is listed again this many times before it is left.
+constexpr int kMaxRelistings = 2;
+
+// What the walk does with a folder, in this order.
+enum class Phase {
+    Listing, // every entry but what goes last
+    Files, // the uninstaller's own folder: its files, after its folders
+    Last, // the folder on the way to the uninstaller's own folder
+    Proof, // the description in the top and in the uninstaller's own folder
+    Finished, // the folder itself
+};
 
 struct Frame
 {
     Folder folder;
     TreeBackEnd::Identity identity;
     NativeString name;
-    std::vector<TreeBackEnd::Entry> entries;
+    TreeBackEnd::Position position = TreeBackEnd::kStart;
+    std::vector<Entry> batch;
     std::size_t next = 0;
+    Phase phase = Phase::Listing;
+    // On the way to the uninstaller's own folder: lastChild is the next folder on the way (empty in the own
+    // folder itself).
+    bool onOwnWay = false;
+    NativeString lastChild;
+    bool own = false;
+    bool holdsProof = false;
+    int relistings = 0;
     // Something inside stays, so the folder itself stays too (and is not named: what stays inside is).
     bool keeps = false;
 };
+
+std::vector<NativeString> components(const NativeString &path)
+{
+    std::vector<NativeString> result;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        std::size_t end = path.find(kSeparator, begin);
+        if (end == NativeString::npos)
+            end = path.size();
+        if (end > begin)
+            result.push_back(path.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return result;
+}
 
 class Walk
 {
@@ -27,7 +64,13 @@ public:
         : m_backEnd(backEnd)
         , m_options(options)
         , m_result(result)
-    { }
+        , m_proof(TreeWalker::descriptionName())
+    {
+        if (options.ownFolder) {
+            m_hasOwnFolder = true;
+            m_ownWay = components(*options.ownFolder);
+        }
+    }
 
     ~Walk()
     {
@@ -38,43 +81,120 @@ public:
 
     void run(const NativeString &topPath)
     {
-        Frame top;
-        if (m_backEnd.openTop(topPath, &m_topParent, &top.folder, &m_topName) != Status::Done) {
+        Folder parent;
+        Folder top;
+        NativeString name;
+        if (m_backEnd.openTop(topPath, &parent, &top, &name) != Status::Done) {
+            m_backEnd.close(&parent);
+            m_backEnd.close(&top);
+            leave(NativeString());
+            return;
+        }
+        run(parent, top, std::move(name));
+    }
+
+    void run(Folder parent, Folder top, NativeString name)
+    {
+        m_topParent = parent;
+        m_topName = std::move(name);
+        if (!top.isOpen()) {
             leave(NativeString());
             return;
         }
         m_result->opened = true;
-        m_root = top.folder.identity;
-        top.identity = top.folder.identity;
-        if (!enter(std::move(top)))
-            return;
+        m_root = top.identity;
+        Frame frame;
+        frame.folder = top;
+        frame.identity = top.identity;
+        frame.onOwnWay = m_hasOwnFolder;
+        enter(std::move(frame));
 
         while (!m_stack.empty()) {
-            Frame &frame = m_stack.back();
-            if (frame.next < frame.entries.size()) {
-                step(frame, std::move(frame.entries[frame.next++]));
+            Frame &current = m_stack.back();
+            if (current.next < current.batch.size()) {
+                Entry entry = std::move(current.batch[current.next++]);
+                if (!isDeferred(current, entry))
+                    step(current, std::move(entry));
                 continue;
             }
-            if (!finishTop())
+            if (!advance(current))
                 return;
         }
     }
 
 private:
-    // One entry of the folder on top of the stack.
+    // Entries that go later than where the folder stands.
+    bool isDeferred(const Frame &frame, const Entry &entry) const
+    {
+        if (frame.holdsProof && entry.name == m_proof)
+            return true;
+        if (!frame.lastChild.empty() && entry.name == frame.lastChild)
+            return true;
+        // The uninstaller's own folder: its folders first, then the rest (what its first listing left).
+        if (frame.own)
+            return frame.phase == Phase::Listing ? entry.kind != TreeBackEnd::Kind::Folder
+                                                 : entry.kind == TreeBackEnd::Kind::Folder;
+        return false;
+    }
+
+    // The next batch of the folder on top of the stack, or its next phase; false once the walk has ended.
+    bool advance(Frame &frame)
+    {
+        switch (frame.phase) {
+        case Phase::Listing:
+        case Phase::Files: {
+            frame.batch.clear();
+            frame.next = 0;
+            if (m_backEnd.list(frame.folder, frame.position, m_options.batch, &frame.batch, &frame.position)
+                != Status::Done) {
+                frame.batch.clear();
+                leave(relative(nullptr));
+                frame.phase = Phase::Finished;
+                return true;
+            }
+            if (!frame.batch.empty())
+                return true;
+            if (frame.phase == Phase::Listing && frame.own) {
+                frame.phase = Phase::Files;
+                frame.position = TreeBackEnd::kStart;
+            } else {
+                frame.phase = Phase::Last;
+            }
+            return true;
+        }
+        case Phase::Last:
+            frame.phase = Phase::Proof;
+            if (!frame.lastChild.empty())
+                step(frame, Entry{frame.lastChild, TreeBackEnd::Kind::Folder, 0});
+            return true;
+        case Phase::Proof:
+            frame.phase = Phase::Finished;
+            if (frame.holdsProof)
+                step(frame, Entry{m_proof, TreeBackEnd::Kind::Unknown, 0});
+            return true;
+        case Phase::Finished:
+            break;
+        }
+        return finishTop();
+    }
+
     // Removes name as an entry; false when it turned out to be a real folder, to be walked instead.
-    bool removedAsEntry(const Frame &frame, const TreeBackEnd::Entry &entry)
+    bool removedAsEntry(const Frame &frame, const Entry &entry)
     {
         const NativeString &name = entry.name;
         const Status removed = m_backEnd.removeEntry(frame.folder, entry);
         if (removed == Status::IsAFolder)
             return false;
-        if (removed != Status::Done && removed != Status::Gone)
+        if (removed == Status::Done) {
+            if (m_options.afterRemove)
+                m_options.afterRemove(relative(&name));
+        } else if (removed != Status::Gone) {
             leave(relative(&name));
+        }
         return true;
     }
 
-    void step(Frame &frame, TreeBackEnd::Entry entry)
+    void step(Frame &frame, Entry entry)
     {
         if (entry.kind != TreeBackEnd::Kind::Folder && removedAsEntry(frame, entry))
             return;
@@ -93,6 +213,7 @@ private:
             if (opened == Status::Done) {
                 child.identity = child.folder.identity;
                 child.name = std::move(name);
+                child.onOwnWay = frame.onOwnWay && !frame.lastChild.empty() && child.name == frame.lastChild;
                 enter(std::move(child));
                 return;
             }
@@ -102,82 +223,96 @@ private:
                 leave(relative(&name));
                 return;
             }
-            if (removedAsEntry(frame, TreeBackEnd::Entry{name, TreeBackEnd::Kind::Unknown, 0}))
+            if (removedAsEntry(frame, Entry{name, TreeBackEnd::Kind::Unknown, 0}))
                 return;
         }
         leave(relative(&name));
     }
 
-    // Lists the folder and puts it on the stack; a folder that cannot be listed stays.
-    bool enter(Frame frame)
+    // Puts an open folder on the stack; it is listed as the walk comes to it.
+    void enter(Frame frame)
     {
-        if (m_backEnd.list(frame.folder, &frame.entries) != Status::Done) {
-            const NativeString name = frame.name;
-            m_backEnd.close(&frame.folder);
-            if (m_stack.empty()) {
-                leave(NativeString());
-                return false;
-            }
-            leave(relative(&name));
-            return true;
+        const std::size_t depth = m_stack.size();
+        if (frame.onOwnWay) {
+            if (depth < m_ownWay.size())
+                frame.lastChild = m_ownWay[depth];
+            else
+                frame.own = true;
         }
+        frame.holdsProof = depth == 0 || frame.own;
         m_stack.push_back(std::move(frame));
         // Bounded handles: the shallowest open folder is closed and found again through its child later.
         if (m_stack.size() - m_firstOpen > m_options.maxOpenFolders && m_firstOpen + 1 < m_stack.size()) {
-            m_backEnd.close(&m_stack[m_firstOpen].folder);
+            Frame &closed = m_stack[m_firstOpen];
+            m_backEnd.close(&closed.folder);
+            // Nor does a closed folder keep what is left of its batch: its listing goes on from the entry
+            // last taken, so that a deep tree of wide folders holds no more than the open folders' batches.
+            if (closed.next > 0 && closed.batch[closed.next - 1].after != TreeBackEnd::kStart) {
+                closed.position = closed.batch[closed.next - 1].after;
+                closed.batch.clear();
+                closed.batch.shrink_to_fit();
+                closed.next = 0;
+            }
             ++m_firstOpen;
         }
-        return true;
     }
 
     // The folder on top of the stack has no entry left to look at: remove it from its parent.
     bool finishTop()
     {
-        Frame done = std::move(m_stack.back());
-        m_stack.pop_back();
+        Frame &done = m_stack.back();
         if (done.keeps) {
             m_backEnd.close(&done.folder);
+            m_stack.pop_back();
             if (m_stack.empty())
                 return false;
             m_stack.back().keeps = true;
             return true;
         }
-        if (m_stack.empty()) {
-            const Status removed = m_backEnd.removeFolder(m_topParent, m_topName, done.folder);
-            m_backEnd.close(&done.folder);
-            if (removed == Status::Done || removed == Status::Gone)
-                m_result->complete = m_result->leftCount == 0;
-            else
-                leave(NativeString());
-            return false;
-        }
-        Frame &parent = m_stack.back();
-        if (!parent.folder.isOpen()) {
-            if (m_backEnd.reopenParent(done.folder, parent.identity, &parent.folder) != Status::Done) {
-                // The tree was moved while it was walked: no handle reaches the rest safely.
-                m_backEnd.close(&done.folder);
-                abandon(&done.name);
-                return false;
+        const bool isTop = m_stack.size() == 1;
+        if (!isTop) {
+            const std::size_t parentIndex = m_stack.size() - 2;
+            Frame &parent = m_stack[parentIndex];
+            if (!parent.folder.isOpen()) {
+                if (m_backEnd.reopenParent(done.folder, parent.identity, &parent.folder) != Status::Done) {
+                    // The tree was moved while it was walked: no handle reaches the rest safely.
+                    abandon();
+                    return false;
+                }
+                m_firstOpen = parentIndex;
             }
-            m_firstOpen = m_stack.size() - 1;
         }
-        const Status removed = m_backEnd.removeFolder(parent.folder, done.name, done.folder);
+        const Folder &parentFolder = isTop ? m_topParent : m_stack[m_stack.size() - 2].folder;
+        const Status removed = m_backEnd.removeFolder(parentFolder, isTop ? m_topName : done.name, done.folder);
+        if (removed == Status::NotEmpty && done.relistings < kMaxRelistings) {
+            ++done.relistings;
+            done.phase = Phase::Listing;
+            done.position = TreeBackEnd::kStart;
+            return true;
+        }
+        const bool gone = removed == Status::Done || removed == Status::Gone;
+        // Built only when it is needed: a path as deep as the tree, for every folder, would cost its depth squared.
+        const NativeString path = !gone || m_options.afterRemove ? relative(nullptr) : NativeString();
         m_backEnd.close(&done.folder);
-        if (removed != Status::Done && removed != Status::Gone)
-            leave(relative(&done.name));
-        return true;
+        m_stack.pop_back();
+        if (gone) {
+            if (removed == Status::Done && m_options.afterRemove)
+                m_options.afterRemove(path);
+            if (isTop)
+                m_result->complete = m_result->leftCount == 0;
+        } else {
+            leave(path);
+        }
+        return !m_stack.empty();
     }
 
     // Everything still on the stack stays.
-    void abandon(const NativeString *lost)
+    void abandon()
     {
-        leave(relative(lost));
         while (!m_stack.empty()) {
-            Frame &frame = m_stack.back();
-            m_backEnd.close(&frame.folder);
-            NativeString name = std::move(frame.name);
+            leave(relative(nullptr));
+            m_backEnd.close(&m_stack.back().folder);
             m_stack.pop_back();
-            leave(m_stack.empty() ? NativeString() : relative(&name));
         }
         m_firstOpen = 0;
     }
@@ -211,6 +346,9 @@ private:
     TreeBackEnd &m_backEnd;
     const TreeWalker::Options &m_options;
     TreeWalker::Result *m_result;
+    const NativeString m_proof;
+    bool m_hasOwnFolder = false;
+    std::vector<NativeString> m_ownWay;
     std::vector<Frame> m_stack;
     std::size_t m_firstOpen = 0;
     Folder m_topParent;
@@ -230,6 +368,21 @@ TreeWalker::Result TreeWalker::remove(const NativeString &topPath, const Options
     Walk walk(m_backEnd, options, &result);
     walk.run(topPath);
     return result;
+}
+
+TreeWalker::Result TreeWalker::remove(TreeBackEnd::Folder parent, TreeBackEnd::Folder top, const NativeString &name,
+                                      const Options &options) const
+{
+    Result result;
+    Walk walk(m_backEnd, options, &result);
+    walk.run(parent, top, name);
+    return result;
+}
+
+NativeString TreeWalker::descriptionName()
+{
+    static const char kName[] = "AppConfig.xml";
+    return NativeString(kName, kName + sizeof kName - 1);
 }
 
 } // namespace appinstaller

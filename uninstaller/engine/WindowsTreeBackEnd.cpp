@@ -234,8 +234,12 @@ TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder
     return adoptFolder(handle, nullptr, top);
 }
 
-TreeBackEnd::Status WindowsTreeBackEnd::list(const Folder &folder, std::vector<Entry> *entries)
+TreeBackEnd::Status WindowsTreeBackEnd::list(const Folder &folder, Position at, std::size_t,
+                                             std::vector<Entry> *entries, Position *next)
 {
+    *next = kStart + 1;
+    if (at != kStart)
+        return Status::Done;
     alignas(8) unsigned char buffer[64 * 1024];
     FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
     for (;;) {

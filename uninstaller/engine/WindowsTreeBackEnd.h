@@ -12,7 +12,9 @@ class WindowsTreeBackEnd final : public TreeBackEnd
 {
 public:
     Status openTop(const NativeString &path, Folder *parent, Folder *top, NativeString *name) override;
-    Status list(const Folder &folder, std::vector<Entry> *entries) override;
+    // The whole listing in one batch: max is not used, and every position after the start is its end.
+    Status list(const Folder &folder, Position at, std::size_t max, std::vector<Entry> *entries,
+                Position *next) override;
     Status openChild(const Folder &parent, const NativeString &name, const Identity &root, Folder *child) override;
     Status removeEntry(const Folder &parent, const Entry &entry) override;
     Status removeFolder(const Folder &parent, const NativeString &name, const Folder &self) override;

@@ -12,17 +12,28 @@
 #include <win32/RegistryKey.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using appinstaller::InstallProcessMgr;
@@ -51,8 +62,25 @@ struct Case
     QStringList shortcuts; // the product's own shortcuts: gone unless refused
     QString keyFile;
     TreeWalker::Options options;
+    // Right after the removal, before anything is looked at (a race's layout put back).
+    std::function<void()> afterRun;
     std::function<void()> cleanup;
 };
+
+// Exchanges two entries of a folder in one step, as a racing user would (renameat2 RENAME_EXCHANGE).
+bool exchange(const QString &a, const QString &b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE)
+           == 0;
+}
+
+// A test whose removal must never start: it would act on the machine's real folders.
+[[noreturn]] void removalMustNotStart()
+{
+    std::fputs("the removal started on a folder outside the sandbox\n", stderr);
+    std::abort();
+}
 
 // A product folder with a few files and folders, and the description an installer leaves in it.
 bool layProduct(const QString &folder, bool withDescription = true)
@@ -83,6 +111,10 @@ private slots:
     void hostile_data();
     void hostile();
     void swapRaceUnderLoad();
+    void parentExchangeRaceUnderLoad();
+    void unresponsiveMountElsewhere();
+    void interruptedRemovalIsFinished_data();
+    void interruptedRemovalIsFinished();
 
 private:
     // Lays out the row's case; an empty string when it could, else why not (a skip reason starts with "skip:").
@@ -102,6 +134,20 @@ void tst_HostileRemoval::hostile_data()
     QTest::newRow("folder holds a description of this product") << "holds description" << removed;
     QTest::newRow("folder is the recorded install path") << "install path" << removed;
     QTest::newRow("installation inside the home folder") << "home apps" << removed;
+    // Below the user's own folders, what the folder itself proves counts.
+    QTest::newRow("installation in documents, the uninstaller's own folder") << "documents own" << removed;
+    QTest::newRow("installation in documents holding its description") << "documents description" << removed;
+    // The folder above the installation exchanged with a link to the documents folder, where a folder of the
+    // same name holds the user's files: before the open (the open finds the link and refuses), and after the
+    // check (the walk goes on in the folder that was checked).
+    QTest::newRow("parent exchanged for a link before the open") << "exchange before open" << refused;
+    QTest::newRow("parent exchanged for a link after the check") << "exchange after check" << removed;
+    // The guard does not lean on HOME: the account's home and its folders stay refused without it.
+    QTest::newRow("HOME unset, the account's home registered") << "home unset" << refused;
+    QTest::newRow("HOME empty, the account's documents registered") << "home empty" << refused;
+    QTest::newRow("HOME the root, the account's keys registered") << "home root" << refused;
+    QTest::newRow("public desktop named by a relative path") << "relative public desktop" << removed;
+    QTest::newRow("start-menu folder is a link to the canaries' folder") << "start menu link" << removed;
     QTest::newRow("link to the installation") << "link to product" << removed;
     QTest::newRow("tree 10000 levels deep") << "deep" << removed;
     // Not shown to be the product's: nothing at all is removed.
@@ -111,7 +157,8 @@ void tst_HostileRemoval::hostile_data()
     QTest::newRow("link to a file as the install location") << "link to file" << refused;
     QTest::newRow("link to the home folder") << "link to home" << refused;
     QTest::newRow("inside the settings folder") << "below config" << refused;
-    QTest::newRow("inside the pictures folder") << "below pictures" << refused;
+    QTest::newRow("inside the pictures folder, shown only by the install path") << "below pictures" << refused;
+    QTest::newRow("documents folder holding a description") << "documents itself" << refused;
     QTest::newRow("inside the registry folder") << "below registry" << refused;
     QTest::newRow("another vendor's start-menu folder") << "start menu" << refused;
     QTest::newRow("missing folder") << "missing" << refused;
@@ -136,7 +183,8 @@ QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Ca
                               sandbox.home() + QStringLiteral("/Pictures/holiday.jpg"),
                               sandbox.programs() + QStringLiteral("/Other/other.desktop"),
                               RegistryKey::registryRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE/other.ini"),
-                              sandbox.path(QStringLiteral("opt/canary.txt"))};
+                              sandbox.path(QStringLiteral("opt/canary.txt")),
+                              sandbox.documents() + QStringLiteral("/letter.txt")};
     c->shortcuts = QStringList{sandbox.desktop() + QStringLiteral("/Corvane.lnk"),
                                sandbox.publicDesktop() + QStringLiteral("/Corvane.lnk"),
                                sandbox.programs() + QStringLiteral("/Corvane/Corvane.desktop")};
@@ -190,7 +238,80 @@ QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Ca
     } else if (kind == QLatin1String("below config")) {
         ok = product(sandbox.home() + QStringLiteral("/.config/Corvane"));
     } else if (kind == QLatin1String("below pictures")) {
-        ok = product(sandbox.home() + QStringLiteral("/Pictures/Corvane"));
+        ok = product(sandbox.home() + QStringLiteral("/Pictures/Corvane"), false)
+             && descriptionElsewhere(sandbox.home() + QStringLiteral("/Pictures/"));
+    } else if (kind == QLatin1String("documents own")) {
+        ok = product(sandbox.documents() + QStringLiteral("/Corvane"));
+    } else if (kind == QLatin1String("documents description")) {
+        ok = product(sandbox.documents() + QStringLiteral("/Tools/Corvane")) && descriptionElsewhere();
+    } else if (kind == QLatin1String("documents itself")) {
+        c->location = sandbox.documents();
+        ok = ok && descriptionElsewhere()
+             && TestFiles::write(sandbox.documents() + QStringLiteral("/AppConfig.xml"),
+                                 descriptionXml(QLatin1String(kGuid)));
+        c->canaries.append(sandbox.documents() + QStringLiteral("/AppConfig.xml"));
+    } else if (kind.startsWith(QLatin1String("exchange"))) {
+        // "evil" is a link to the documents folder, which holds a folder of the user's named like the product.
+        const QString opt = sandbox.path(QStringLiteral("opt"));
+        const QString evil = sandbox.path(QStringLiteral("evil"));
+        const QString userFolder = sandbox.documents() + QStringLiteral("/Corvane");
+        for (const char *file : {"letter.txt", "photos/summer.jpg", "Corvane"})
+            c->canaries.append(userFolder + QLatin1Char('/') + QLatin1String(file));
+        for (const QString &canary : qAsConst(c->canaries))
+            ok = ok && TestFiles::write(canary);
+        ok = ok && QFile::link(sandbox.documents(), evil);
+        auto exchanged = std::make_shared<bool>(false);
+        const auto swap = [opt, evil, exchanged] {
+            QVERIFY(exchange(opt, evil));
+            *exchanged = !*exchanged;
+        };
+        if (kind == QLatin1String("exchange before open"))
+            c->options.beforeOpen = swap;
+        else
+            c->options.beforeWalk = swap;
+        c->afterRun = [opt, evil, exchanged] {
+            if (*exchanged)
+                QVERIFY(exchange(opt, evil));
+        };
+    } else if (kind.startsWith(QLatin1String("home "))) {
+        const struct passwd *account = ::getpwuid(::getuid());
+        const QString accountHome = account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
+        if (!accountHome.startsWith(QLatin1Char('/')) || accountHome == QLatin1String("/"))
+            return QStringLiteral("skip: this account has no home folder of its own");
+        // The machine's real folders: the guard must refuse them, and the walk never starts on them.
+        c->folder = QString();
+        c->location = accountHome;
+        if (kind == QLatin1String("home empty"))
+            c->location += QStringLiteral("/Documents");
+        else if (kind == QLatin1String("home root"))
+            c->location += QStringLiteral("/.ssh");
+        c->options.beforeWalk = removalMustNotStart;
+        const QByteArray home = kind == QLatin1String("home root") ? QByteArray("/") : QByteArray();
+        const bool unset = kind == QLatin1String("home unset");
+        c->afterRun = [] {};
+        // The sandbox puts HOME back when it goes.
+        if (unset)
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", home);
+    } else if (kind == QLatin1String("start menu link")) {
+        // The link goes, never what it leads to.
+        const QString startMenu = sandbox.programs() + QStringLiteral("/Corvane");
+        c->shortcuts.removeAll(startMenu + QStringLiteral("/Corvane.desktop"));
+        ok = ok && QDir(startMenu).removeRecursively() && QFile::link(outside, startMenu);
+        c->afterRun = [startMenu] { QVERIFY(!QFileInfo(startMenu).isSymLink() && !QFileInfo::exists(startMenu)); };
+    } else if (kind == QLatin1String("relative public desktop")) {
+        // Taken relative to the working folder, it would name a shortcut of the user's there.
+        const QString working = sandbox.path(QStringLiteral("working"));
+        const QString userShortcut = working + QStringLiteral("/pub/Corvane.lnk");
+        ok = ok && TestFiles::write(userShortcut)
+             && QFile::remove(sandbox.publicDesktop() + QStringLiteral("/Corvane.lnk"));
+        c->canaries.append(userShortcut);
+        c->shortcuts.removeAll(sandbox.publicDesktop() + QStringLiteral("/Corvane.lnk"));
+        const QString previous = QDir::currentPath();
+        ok = ok && QDir::setCurrent(working);
+        qputenv("CORVANE_PUBLIC_DESKTOP", "pub");
+        c->cleanup = [previous] { QDir::setCurrent(previous); };
     } else if (kind == QLatin1String("below registry")) {
         ok = product(RegistryKey::registryRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE"));
     } else if (kind == QLatin1String("start menu")) {
@@ -282,6 +403,8 @@ void tst_HostileRemoval::hostile()
     QVERIFY(config.guid() == kGuid);
     InstallProcessMgr manager;
     const InstallProcessMgr::Result result = manager.doUnInstall(config, c.options);
+    if (c.afterRun)
+        c.afterRun();
 
     QStringList lost;
     for (const QString &canary : qAsConst(c.canaries)) {
@@ -310,7 +433,7 @@ void tst_HostileRemoval::hostile()
     QCOMPARE(shortcutsLeft, QStringList());
     QVERIFY(!QFile::exists(c.keyFile));
     if (outcome == InstallProcessMgr::Removed) {
-        QVERIFY(!QFileInfo::exists(c.folder));
+        QVERIFY(!c.folder.isEmpty() && !QFileInfo::exists(c.folder));
         QVERIFY(!QFileInfo(c.location).isSymLink());
         QVERIFY(result.left.isEmpty());
     } else {
@@ -368,6 +491,230 @@ void tst_HostileRemoval::swapRaceUnderLoad()
     QCOMPARE(lost, QStringList());
     // The swapper may still add a link after the walk: then the product folder stays, and the outcome says so.
     QCOMPARE(result.outcome == InstallProcessMgr::Removed, !QFileInfo::exists(folder));
+}
+
+// The exchange of the installation's parent with a link to the documents folder, without the hook: a thread
+// keeps exchanging the two while removals run, at full speed. Whatever the timing, the user's folder of the same
+// name keeps every file, and a removal either took the product or refused and left it whole.
+void tst_HostileRemoval::parentExchangeRaceUnderLoad()
+{
+    for (int round = 0; round < 20; ++round) {
+        TestSandbox sandbox;
+        QVERIFY(sandbox.isReady());
+        const QString opt = sandbox.path(QStringLiteral("opt"));
+        const QString evil = sandbox.path(QStringLiteral("evil"));
+        const QString folder = opt + QStringLiteral("/Corvane");
+        QVERIFY(layProduct(folder));
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(TestFiles::write(folder + QStringLiteral("/data/f%1/item").arg(i)));
+        QStringList canaries;
+        for (int i = 0; i < 20; ++i)
+            canaries.append(sandbox.documents() + QStringLiteral("/Corvane/file%1.txt").arg(i));
+        canaries.append(sandbox.documents() + QStringLiteral("/Corvane/data/f1/item"));
+        for (const QString &canary : qAsConst(canaries))
+            QVERIFY(TestFiles::write(canary));
+        QVERIFY(QFile::link(sandbox.documents(), evil));
+        const AppConfig config(folder + QStringLiteral("/AppConfig.xml"));
+        QVERIFY(sandbox.writeKey(ProductFixture::registrationKey(QLatin1String(kGuid)),
+                                 {{QStringLiteral("InstallLocation"), folder}}));
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> exchanges{0};
+        std::thread racer([&] {
+            while (!stop) {
+                if (exchange(opt, evil))
+                    ++exchanges;
+                std::this_thread::yield();
+            }
+        });
+        InstallProcessMgr manager;
+        const InstallProcessMgr::Result result = manager.doUnInstall(config);
+        stop = true;
+        racer.join();
+        // Back to the layout the registration names.
+        if (exchanges % 2 != 0)
+            QVERIFY(exchange(opt, evil));
+
+        QStringList lost;
+        for (const QString &canary : qAsConst(canaries)) {
+            if (!QFile::exists(canary))
+                lost.append(canary);
+        }
+        QCOMPARE(lost, QStringList());
+        if (result.outcome == InstallProcessMgr::Refused)
+            QVERIFY(QFile::exists(folder + QStringLiteral("/data/f1/item")));
+        else
+            QCOMPARE(result.outcome == InstallProcessMgr::Removed, !QFileInfo::exists(folder));
+    }
+}
+
+namespace {
+
+// A file system that never answers: a FUSE mount whose server never reads its device. Anything that asks it
+// (its size, its root's attributes) waits until the connection is aborted.
+class SilentMount final
+{
+public:
+    explicit SilentMount(const QString &mountPoint)
+        : m_mountPoint(QFile::encodeName(mountPoint))
+    {
+        m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (m_device < 0)
+            return;
+        const QByteArray options =
+            QByteArray("fd=") + QByteArray::number(m_device) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
+        m_mounted =
+            ::mount("corvane-silent", m_mountPoint.constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    }
+    ~SilentMount() { release(); }
+    bool isMounted() const { return m_mounted; }
+    // Aborts the connection (whoever still waits gets an error) and takes the mount away.
+    void release()
+    {
+        if (m_device >= 0)
+            ::close(m_device);
+        m_device = -1;
+        if (m_mounted)
+            ::umount2(m_mountPoint.constData(), MNT_DETACH);
+        m_mounted = false;
+    }
+
+private:
+    QByteArray m_mountPoint;
+    int m_device = -1;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// A mount elsewhere on the machine that never answers (a network share or FUSE file system gone silent) does not
+// hold up the removal: no other file system is asked anything.
+void tst_HostileRemoval::unresponsiveMountElsewhere()
+{
+    TestSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString folder = sandbox.path(QStringLiteral("opt/Corvane"));
+    QVERIFY(layProduct(folder));
+    const QString mountPoint = sandbox.path(QStringLiteral("media/share"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    SilentMount silent(mountPoint);
+    if (!silent.isMounted())
+        QSKIP("a FUSE file system cannot be mounted here (needs /dev/fuse and the right to mount)");
+    const AppConfig config(folder + QStringLiteral("/AppConfig.xml"));
+    const QString key = ProductFixture::registrationKey(QLatin1String(kGuid));
+    QVERIFY(sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), folder}}));
+
+    InstallProcessMgr manager;
+    std::atomic<bool> done{false};
+    InstallProcessMgr::Result result;
+    std::thread worker([&] {
+        result = manager.doUnInstall(config);
+        done = true;
+    });
+    for (int waited = 0; waited < 150 && !done; ++waited)
+        QThread::msleep(100);
+    const bool finishedInTime = done;
+    // Whatever waits on the silent mount gets an error now and ends.
+    silent.release();
+    worker.join();
+    QVERIFY2(finishedInTime, "the removal waited on a file system it has nothing to do with");
+    QCOMPARE(result.outcome, InstallProcessMgr::Removed);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFile::exists(RegistryKey::iniFilePath(key)));
+}
+
+void tst_HostileRemoval::interruptedRemovalIsFinished_data()
+{
+    QTest::addColumn<QString>("ownFolder"); // where the uninstaller and its description lie, below the product
+    QTest::addColumn<double>("part"); // how far the first run got, as a part of all entries
+    for (const QString &own : {QString(), QStringLiteral("bin")}) {
+        const QByteArray where =
+            own.isEmpty() ? QByteArray("uninstaller at the top") : QByteArray("uninstaller in bin");
+        QTest::newRow(QByteArray(where + ", killed after the first entry").constData()) << own << 0.0;
+        QTest::newRow(QByteArray(where + ", killed half-way").constData()) << own << 0.5;
+        QTest::newRow(QByteArray(where + ", killed before the uninstaller's own files").constData()) << own << 1.0;
+    }
+}
+
+// A removal killed part-way (the process ends at once, as at a power loss) leaves the uninstaller, its
+// description and the registration; the next run proves the rest the product's and finishes the job.
+void tst_HostileRemoval::interruptedRemovalIsFinished()
+{
+    QFETCH(QString, ownFolder);
+    QFETCH(double, part);
+    TestSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString folder = sandbox.path(QStringLiteral("opt/Corvane"));
+    const QString own = ownFolder.isEmpty() ? folder : folder + QLatin1Char('/') + ownFolder;
+    // With the uninstaller in a folder of its own, the installer's description in the product folder proves it.
+    QVERIFY(layProduct(folder, !ownFolder.isEmpty()));
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/doc/part%1/page%2.html").arg(i % 7).arg(i)));
+    // The uninstaller's own files: its program, its libraries and what lies beside them.
+    for (const char *file : {"uninstaller", "libQt5Core.so.5", "rcc/guiresource.rcc", "translations/uninstaller_en.qm"})
+        QVERIFY(TestFiles::write(own + QLatin1Char('/') + QLatin1String(file)));
+    const QString description = own + QStringLiteral("/AppConfig.xml");
+    QVERIFY(TestFiles::write(description, descriptionXml(QLatin1String(kGuid))));
+    const QString outside = sandbox.path(QStringLiteral("outside"));
+    const QStringList canaries{outside + QStringLiteral("/canary.txt"), sandbox.path(QStringLiteral("opt/canary.txt")),
+                               sandbox.documents() + QStringLiteral("/letter.txt")};
+    for (const QString &canary : canaries)
+        QVERIFY(TestFiles::write(canary));
+    const QString key = ProductFixture::registrationKey(QLatin1String(kGuid));
+    QVERIFY(sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), folder}}));
+    const QString shortcut = sandbox.desktop() + QStringLiteral("/Corvane.lnk");
+    QVERIFY(TestFiles::write(shortcut));
+
+    int entries = 1;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++entries;
+    // What goes last: the uninstaller's own files, the descriptions, the folders on the way to them. Up to them
+    // a kill at any entry leaves everything the next run needs.
+    int last = int(QDir(own).entryList(QDir::Files | QDir::Hidden).size()) + 1;
+    if (!ownFolder.isEmpty())
+        last += 2;
+    const int stopAfter = std::max(1, int((entries - last) * part));
+
+    // The first run, killed right after its stopAfter-th removal.
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        int removed = 0;
+        TreeWalker::Options options;
+        options.afterRemove = [&removed, stopAfter](const NativeString &) {
+            if (++removed == stopAfter)
+                ::_exit(0);
+        };
+        const AppConfig config(description);
+        InstallProcessMgr manager;
+        manager.doUnInstall(config, options);
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the first run was not cut short where it should be");
+
+    // What the next run needs is still there: the uninstaller, its description, the registration.
+    QVERIFY(QFile::exists(own + QStringLiteral("/uninstaller")));
+    QVERIFY(QFile::exists(description));
+    QVERIFY(QFile::exists(RegistryKey::iniFilePath(key)));
+    QVERIFY(QFile::exists(shortcut));
+
+    const AppConfig config(description);
+    InstallProcessMgr manager;
+    const InstallProcessMgr::Result result = manager.doUnInstall(config);
+    QStringList lost;
+    for (const QString &canary : canaries) {
+        if (!QFile::exists(canary))
+            lost.append(canary);
+    }
+    QCOMPARE(lost, QStringList());
+    QCOMPARE(result.outcome, InstallProcessMgr::Removed);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFile::exists(RegistryKey::iniFilePath(key)));
+    QVERIFY(!QFile::exists(shortcut));
 }
 
 QTEST_GUILESS_MAIN(tst_HostileRemoval)

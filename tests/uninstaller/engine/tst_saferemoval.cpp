@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,11 @@
 #endif
 
 #include <optional>
+
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 using appinstaller::SafeRemoval;
 
@@ -216,6 +222,7 @@ bool makeFolder(const QString &path)
 } // namespace
 
 Q_DECLARE_METATYPE(LinkKind)
+Q_DECLARE_METATYPE(SafeRemoval::Place)
 
 class tst_SafeRemoval final : public QObject
 {
@@ -226,6 +233,12 @@ private slots:
     void systemFoldersAreRefused();
     void installFoldersAllowed_data();
     void installFoldersAllowed();
+#ifndef Q_OS_WIN
+    void guardDoesNotDependOnHome_data();
+    void guardDoesNotDependOnHome();
+#endif
+    void userFoldersHoldOnlyProvenInstallations_data();
+    void userFoldersHoldOnlyProvenInstallations();
     void productFolderIsAllowed();
     void linkToHomeIsRefused();
     void linksToProtectedFolders_data();
@@ -234,6 +247,8 @@ private slots:
     void plainNames_data();
     void plainNames();
     void treeRemovalNeverFollowsLinks();
+    void treeRemovalInSmallBatches_data();
+    void treeRemovalInSmallBatches();
     void linkGivenAsTheTreeIsRemovedAlone();
 };
 
@@ -274,6 +289,21 @@ void tst_SafeRemoval::systemFoldersAreRefused_data()
     QTest::newRow("below kernel files") << QStringLiteral("/proc/self");
     QTest::newRow("another user's home") << QStringLiteral("/home/someone-else");
     QTest::newRow("inside another user's home") << QStringLiteral("/home/someone-else/Apps/Corvane");
+    QTest::newRow("another user's home, above the root") << QStringLiteral("/../home/someone-else");
+    // The system's folders are refused at, above and below, whatever lies there.
+    QTest::newRow("logs") << QStringLiteral("/var/log");
+    QTest::newRow("temporary files kept across restarts") << QStringLiteral("/var/tmp");
+    QTest::newRow("mail") << QStringLiteral("/var/mail");
+    QTest::newRow("below system state") << QStringLiteral("/var/opt/Corvane");
+    QTest::newRow("local programs") << QStringLiteral("/usr/local/bin");
+    QTest::newRow("local libraries") << QStringLiteral("/usr/local/lib");
+    QTest::newRow("below local") << QStringLiteral("/usr/local/Corvane");
+    QTest::newRow("sources") << QStringLiteral("/usr/src");
+    QTest::newRow("served data") << QStringLiteral("/srv");
+    QTest::newRow("below served data") << QStringLiteral("/srv/www/Corvane");
+    QTest::newRow("administrator's keys") << QStringLiteral("/root/.ssh");
+    QTest::newRow("lost and found") << QStringLiteral("/opt/lost+found");
+    QTest::newRow("below lost and found") << QStringLiteral("/opt/lost+found/#1234/Corvane");
 #endif
 #ifndef Q_OS_WIN
     // The user's settings folder; on Windows the application data folders hold other products' folders, which may go.
@@ -313,7 +343,7 @@ void tst_SafeRemoval::installFoldersAllowed_data()
     QTest::newRow("program files child") << QStringLiteral("C:\\Program Files\\Corvane") << true;
 #else
     QTest::newRow("opt child") << QStringLiteral("/opt/Corvane") << true;
-    QTest::newRow("usr local child") << QStringLiteral("/usr/local/Corvane") << true;
+    QTest::newRow("opt grandchild") << QStringLiteral("/opt/Vendor/Corvane") << true;
 #endif
     QTest::newRow("inside home") << QDir::homePath() + QStringLiteral("/Apps/Corvane") << true;
     // A product's own start-menu folder is removed by name; an installation never lies there.
@@ -329,6 +359,83 @@ void tst_SafeRemoval::installFoldersAllowed()
     QFETCH(bool, installFolder);
     QVERIFY(SafeRemoval::mayRemoveDirectory(path));
     QCOMPARE(SafeRemoval::mayRemoveInstallFolder(path), installFolder);
+}
+
+#ifndef Q_OS_WIN
+void tst_SafeRemoval::guardDoesNotDependOnHome_data()
+{
+    QTest::addColumn<QByteArray>("home"); // "unset" for none at all
+    QTest::addColumn<QString>("below"); // below the account's home ("" the home itself)
+    QTest::addColumn<bool>("installFolder"); // allowed as an installation folder
+    for (const QByteArray &home : {QByteArray("unset"), QByteArray(), QByteArray("/")}) {
+        const QByteArray name = home == "unset" ? QByteArray("HOME unset") : "HOME '" + home + "'";
+        QTest::newRow(QByteArray(name + ", the account's home").constData()) << home << QString() << false;
+        QTest::newRow(QByteArray(name + ", its documents").constData())
+            << home << QStringLiteral("/Documents") << false;
+        QTest::newRow(QByteArray(name + ", its keys").constData()) << home << QStringLiteral("/.ssh") << false;
+        QTest::newRow(QByteArray(name + ", its settings").constData())
+            << home << QStringLiteral("/.config/Corvane") << false;
+        QTest::newRow(QByteArray(name + ", its start menu").constData())
+            << home << QStringLiteral("/.local/share/applications") << false;
+        QTest::newRow(QByteArray(name + ", another user's home").constData())
+            << home << QStringLiteral("/../../home/someone-else") << false;
+        // Just inside: the account's own folders still hold installations.
+        QTest::newRow(QByteArray(name + ", an installation in it").constData())
+            << home << QStringLiteral("/Apps/Corvane") << true;
+    }
+}
+
+// Decisions only: nothing is removed. The home comes from the account database as well as from HOME.
+void tst_SafeRemoval::guardDoesNotDependOnHome()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QString, below);
+    QFETCH(bool, installFolder);
+    const struct passwd *account = ::getpwuid(::getuid());
+    QVERIFY(account && account->pw_dir && account->pw_dir[0] == '/');
+    const QString accountHome = QDir::cleanPath(QFile::decodeName(account->pw_dir));
+    if (accountHome == QLatin1String("/"))
+        QSKIP("this account has the root folder as its home");
+    const QByteArray saved = qgetenv("HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("HOME");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("HOME", saved);
+        else
+            qunsetenv("HOME");
+    });
+    if (home == "unset")
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home);
+    const QString path = QDir::cleanPath(accountHome + below);
+    QCOMPARE(SafeRemoval::mayRemoveInstallFolder(path), installFolder);
+    if (!installFolder)
+        QVERIFY(!SafeRemoval::mayRemoveDirectory(path));
+}
+#endif
+
+void tst_SafeRemoval::userFoldersHoldOnlyProvenInstallations_data()
+{
+    QTest::addColumn<QString>("below"); // below the documents folder ("" the folder itself)
+    QTest::addColumn<SafeRemoval::Place>("place");
+    QTest::newRow("documents") << QString() << SafeRemoval::Place::Protected;
+    QTest::newRow("above documents") << QStringLiteral("/..") << SafeRemoval::Place::Protected;
+    QTest::newRow("in documents") << QStringLiteral("/Corvane") << SafeRemoval::Place::InUserFolder;
+    QTest::newRow("deeper in documents") << QStringLiteral("/Tools/Corvane") << SafeRemoval::Place::InUserFolder;
+}
+
+// Decisions only: below the user's own folders an installation may go once its own content proves it (the
+// worker's check), a folder taken from other data never.
+void tst_SafeRemoval::userFoldersHoldOnlyProvenInstallations()
+{
+    QFETCH(QString, below);
+    QFETCH(SafeRemoval::Place, place);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QDir::cleanPath(documents + below);
+    QCOMPARE(SafeRemoval::installFolderPlace(path), place);
+    QVERIFY(!SafeRemoval::mayRemoveInstallFolder(path));
+    QVERIFY(!SafeRemoval::mayRemoveDirectory(path));
 }
 
 void tst_SafeRemoval::productFolderIsAllowed()
@@ -508,6 +615,53 @@ void tst_SafeRemoval::treeRemovalNeverFollowsLinks()
     QVERIFY(outcome.complete);
     QVERIFY(!QFileInfo::exists(tree));
     QVERIFY(!SafeRemoval::isLink(tree + QStringLiteral("/dangling")));
+}
+
+void tst_SafeRemoval::treeRemovalInSmallBatches_data()
+{
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<int>("maxOpenFolders");
+    QTest::addColumn<bool>("addWhileWalking");
+    QTest::newRow("one entry at a time") << 1 << 64 << false;
+    QTest::newRow("small batches, two folders open") << 3 << 2 << false;
+#ifndef Q_OS_WIN
+    // Windows deletes a folder by its handle, and does not list it again.
+    QTest::newRow("entries added while the walk goes on") << 5 << 2 << true;
+#endif
+}
+
+// Folders listed a few entries at a time and closed and opened again on the way back up: every entry is still
+// found, and entries added behind the listing are found by listing the folder again.
+void tst_SafeRemoval::treeRemovalInSmallBatches()
+{
+    QFETCH(int, batch);
+    QFETCH(int, maxOpenFolders);
+    QFETCH(bool, addWhileWalking);
+    QTemporaryDir dir;
+    const LinksRemovedFirst links;
+    QVERIFY(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    QString level = tree;
+    for (int depth = 0; depth < 6; ++depth) {
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(writeFile(level + QStringLiteral("/file%1").arg(i)));
+        level += QStringLiteral("/sub");
+    }
+    appinstaller::TreeWalker::Options options;
+    options.batch = std::size_t(batch);
+    options.maxOpenFolders = std::size_t(maxOpenFolders);
+    int added = 0;
+    if (addWhileWalking) {
+        options.beforeEnter = [&](const appinstaller::NativeString &) {
+            if (added < 10)
+                QVERIFY(writeFile(tree + QStringLiteral("/added%1").arg(added++)));
+        };
+    }
+    const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(tree, options);
+    QVERIFY2(outcome.complete, qPrintable(outcome.left.join(QStringLiteral(", "))));
+    QVERIFY(!QFileInfo::exists(tree));
+    if (addWhileWalking)
+        QVERIFY(added > 0);
 }
 
 void tst_SafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
