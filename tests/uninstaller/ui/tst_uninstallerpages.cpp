@@ -2,18 +2,22 @@
 #include "InstallingPage.h"
 #include "MainWindow.h"
 #include "SandboxedTestMain.h"
+#include "TestPaths.h"
 #include "UnInstallCompletedPage.h"
 #include "UpperWidget.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 using appinstaller::InstallingPage;
 using appinstaller::InstallProcessMgr;
@@ -122,6 +126,47 @@ private slots:
         QTRY_COMPARE(bar->width(), barWidth);
         // The bar grows from the left end of its track.
         QCOMPARE(bar->x(), 3);
+    }
+
+    // Every step text of the shipped translations fits the step label's slot with room before the percentage, so
+    // the percentage stays where the layout puts it and never runs into the text.
+    void stepTextsFitTheirSlot_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Chinese") << QStringLiteral("zh");
+    }
+    void stepTextsFitTheirSlot()
+    {
+        QFETCH(QString, language);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("uninstaller_%1.qm").arg(language),
+                                TestPaths::binFile(QStringLiteral("translations/"))));
+        QCoreApplication::installTranslator(&translator);
+        const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *page = stackOf(window)->widget(0);
+        auto *stepLabel = page->findChild<QLabel *>(QStringLiteral("m_pInstallingLabel"));
+        auto *percentLabel = page->findChild<QLabel *>(QStringLiteral("m_pInstallProgressLabel"));
+        const int slot = stepLabel->minimumWidth();
+        QCOMPARE(slot, 160);
+        constexpr int gap = 8;
+        const char *steps[] = {"BeganToUnloadWkJrSaJaAq", "DeleteShortcutULXVgdVTs", "ClearTheRegistryeuyqTkYHjj",
+                               "Uninstalled"};
+        int percent = 0;
+        for (const char *step : steps) {
+            const QString text = QCoreApplication::translate("QObject", step);
+            QVERIFY2(text != QLatin1String(step), step);
+            emit processMgr()->signalProcess(percent, text);
+            percent += 30;
+            page->layout()->activate();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int textWidth = stepLabel->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(textWidth + gap <= slot, qPrintable(QStringLiteral("\"%1\" is %2 px").arg(text).arg(textWidth)));
+            QCOMPARE(percentLabel->x(), stepLabel->x() + slot);
+        }
     }
 
     void windowIsAFramelessTranslucentPanel()
