@@ -265,11 +265,11 @@ private slots:
             << int(InstallProcessMgr::PartlyRemoved) << QStringList{location + QStringLiteral("/locked.dll")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc")
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr"), QStringLiteral("/opt/Corvane/locked.dll")} << true;
-        QTest::newRow("partly, more paths than shown")
-            << int(InstallProcessMgr::PartlyRemoved)
-            << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/3"),
-                           QStringLiteral("/a/4")}
-            << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/1<br>/a/2 …")} << true;
+        QTest::newRow("partly, more paths than shown") << int(InstallProcessMgr::PartlyRemoved)
+                                                       << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"),
+                                                                      QStringLiteral("/a/3"), QStringLiteral("/a/4")}
+                                                       << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+                                                       << QStringList{QStringLiteral("/a/1<br>/a/2\u00a0…")} << true;
         QTest::newRow("partly, a path with markup")
             << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
@@ -318,6 +318,31 @@ private slots:
         info->ensurePolished();
         const QColor success(0x02, 0xBF, 0x0F);
         QCOMPARE(info->palette().color(QPalette::WindowText) != success, warning);
+    }
+
+    // Paths too long for the page are shortened in the middle so that each keeps to one line, the last one with
+    // the marker that more paths stayed.
+    void leftPathsKeepToOneLineEach()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
+        const QString path = QStringLiteral("/opt/Corvane/") + QString(60, QLatin1Char('d')) + QLatin1Char('/')
+                             + QString(90, QLatin1Char('f')) + QStringLiteral(".dll");
+        completed->showOutcome(InstallProcessMgr::PartlyRemoved, QStringLiteral("/opt/Corvane"),
+                               {path + QLatin1Char('1'), path + QLatin1Char('2'), path + QLatin1Char('3')});
+        stackOf(window)->setCurrentWidget(completed);
+        auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
+        QVERIFY(detail->text().endsWith(QStringLiteral("2\u00a0…")));
+        QVERIFY(detail->text().contains(QStringLiteral("…")));
+        // The same label with three short lines: as high as the header and two path lines.
+        QLabel reference;
+        reference.setFont(detail->font());
+        reference.setWordWrap(true);
+        reference.setTextFormat(Qt::RichText);
+        reference.setText(QStringLiteral("TheseFilesRemainQnWbEr<br>/a<br>/b"));
+        QCOMPARE(detail->heightForWidth(detail->width()), reference.heightForWidth(detail->width()));
     }
 
     void closeRequests_data()
