@@ -117,6 +117,10 @@
         <source>Corvane</source>
         <translation>Corvane Uninstaller</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>Orvix::CModalTipDialog</name>
