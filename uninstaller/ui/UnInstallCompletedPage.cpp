@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace appinstaller {
 
 UnInstallCompletedPage::UnInstallCompletedPage(QWidget *parent)
@@ -46,14 +48,27 @@ void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, c
         const bool atRestart = outcome == InstallProcessMgr::RemovedAtRestart;
         ui->m_pInstallInfoLabel->setText(atRestart ? tr("RemovedAtRestartKdVnTqWs") : tr("SomeFilesRemainXbqPdfReTc"));
         QStringList lines;
+        // The style sheet's font reaches the label only when it is polished; the page may not have been shown yet.
+        ui->m_pDetailLabel->ensurePolished();
         const QFontMetrics metrics(ui->m_pDetailLabel->font());
         // The page's fixed width: it may not be laid out yet.
         const int width = minimumWidth() - kDetailMargins[0] - kDetailMargins[2];
-        for (int i = 0; i < left.size() && i < kShownPaths; ++i)
-            lines.append(metrics.elidedText(left.at(i), Qt::ElideMiddle, width).toHtmlEscaped());
-        // More than fit: the last line shown says so without a line of its own.
-        if (left.size() > kShownPaths)
-            lines.last() += QStringLiteral(" …");
+        // More than fit: the last line shown says so without a line of its own, so its path leaves room for the
+        // marker, which a no-break space ties to it.
+        const QString more = QStringLiteral("\u00a0…");
+        const int shown = std::min<int>(left.size(), kShownPaths);
+        for (int i = 0; i < shown; ++i) {
+            const bool marked = i == shown - 1 && left.size() > kShownPaths;
+            const QString suffix = marked ? more : QString();
+            // Shortened and marker are measured apart, so their sum may round past the width: shrink until not.
+            QString line;
+            for (int room = width - metrics.horizontalAdvance(suffix); room > 0; --room) {
+                line = metrics.elidedText(left.at(i), Qt::ElideMiddle, room) + suffix;
+                if (metrics.horizontalAdvance(line) <= width)
+                    break;
+            }
+            lines.append(line.toHtmlEscaped());
+        }
         detail = atRestart ? tr("TheseFilesGoAtRestartPmYcRx") : tr("TheseFilesRemainQnWbEr");
         if (!lines.isEmpty())
             detail = detail.toHtmlEscaped() + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>"));

@@ -25,6 +25,8 @@ ToolMainWindow::ToolMainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_scrollArea->setObjectName(QStringLiteral("ToolMainWindowScrollArea"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
+    // The area is no stop of its own for Tab, which goes from the title bar straight into the content.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("ToolMainWindowContent"));
     m_scrollArea->setWidget(m_content);

@@ -281,7 +281,7 @@ void Upgrade::dowmloadPackage()
     PackageDownload *download = d->download.get();
 
     if (DownloadWindow *w = d->downloadWindow()) {
-        w->showProgress(Private::tr("Downloading version %1 ...").arg(plan.package.versionText),
+        w->showProgress(Private::tr("Downloading version %1...").arg(plan.package.versionText),
                         plan.package.packageSize);
         QObject::connect(download, &PackageDownload::progress, w, &DownloadWindow::setReceived);
         QObject::connect(w, &DownloadWindow::cancelRequested, download, &PackageDownload::cancel);

@@ -112,8 +112,8 @@
 <context>
     <name>Upgrade</name>
     <message>
-        <source>Downloading version %1 ...</source>
-        <translation>正在下载版本 %1 ...</translation>
+        <source>Downloading version %1...</source>
+        <translation>正在下载版本 %1...</translation>
     </message>
     <message>
         <source>The update cannot be checked because no update key is set up. Nothing was installed.</source>

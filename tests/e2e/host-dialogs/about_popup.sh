@@ -17,6 +17,7 @@ cat >"$app/setup.xml" <<'XML'
 <Setup><Language>1</Language><VersionType>0</VersionType></Setup>
 XML
 
+use_button_probe
 "$app/Corvane" >"$SANDBOX/host.log" 2>&1 &
 pid=$!
 main=$(wait_window "$pid" 30) || fail "the host showed no window"
@@ -24,9 +25,10 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 mx=$X my=$Y mw=$WIDTH
 note "host window $main at $mx,$my, $mw wide"
 
-# The About button is the first of the four standard buttons at the title bar's right end.
+# The title bar's About button, found by its object name; a screen reader calls it by the Chinese "About".
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
-xdotool mousemove --sync $((mx + mw - 108)) $((my + 17)) click 1
+[ "$(button_line titleAboutButton | cut -f5)" = "关于" ] || fail "the About button is not named 关于"
+click_button titleAboutButton
 popup=""
 for _ in $(seq 1 100); do
     for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do

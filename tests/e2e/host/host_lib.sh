@@ -30,9 +30,3 @@ expect_no_window_and_exit() {
     note "$what: no window, exit code 0"
 }
 
-# Centres of the title-bar buttons, from the right edge of a window WIDTH wide (26 px buttons, 4 px apart,
-# 4 px right margin): Close, Maximize, Minimize, About, then the custom ones "Set upgrade time" and "Repair Upgrade".
-title_button_x() {
-    local x=$1 width=$2 index=$3   # index 0 = Close
-    echo $((x + width - 4 - 13 - index * 30))
-}

@@ -28,16 +28,21 @@ note "sample plug-in: frameless 1280x800 window 'LumasetTool' at 320,157"
 kill "$pid"
 wait "$pid" 2>/dev/null
 
-# Then a plug-in that records the host's calls: the title-bar buttons reach it.
+# Then a plug-in that records the host's calls: the title-bar buttons reach it, found by their object names.
 install_copy "$SANDBOX/app" recording
 export CORVANE_FIXTURE_LOG="$SANDBOX/calls.log"
+use_button_probe
 "$SANDBOX/app/Corvane" >"$SANDBOX/host2.log" 2>&1 &
 pid=$!
 win=$(wait_window "$pid" 30) || fail "the host with the recording plug-in showed no window"
-eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
-xdotool mousemove --sync "$(title_button_x "$X" "$WIDTH" 5)" $((Y + 17)) click 1
-xdotool mousemove --sync "$(title_button_x "$X" "$WIDTH" 4)" $((Y + 17)) click 1
+# What a screen reader calls the title bar's icon-only buttons.
+for pair in "m_fixUpdateBtn:Repair Upgrade" "m_UpgradeTimeSettingBtn:Set upgrade time" "titleAboutButton:About" \
+            "titleMinimizeButton:Minimize" "titleMaximizeButton:Maximize" "titleCloseButton:Close"; do
+    [ "$(button_line "${pair%%:*}" | cut -f5)" = "${pair#*:}" ] || fail "${pair%%:*} is not named \"${pair#*:}\""
+done
+click_button m_fixUpdateBtn
+click_button m_UpgradeTimeSettingBtn
 for _ in $(seq 1 50); do
     [ "$(grep -c . "$CORVANE_FIXTURE_LOG" 2>/dev/null)" -ge 5 ] && break
     sleep 0.1

@@ -47,3 +47,33 @@ key() {
     xdotool windowactivate --sync "$w" >/dev/null 2>&1 || xdotool windowfocus --sync "$w" >/dev/null 2>&1
     xdotool key --clearmodifiers "$@"
 }
+
+# use_button_probe: the programs started after it keep a list of their shown, named buttons (tests/e2e/probe), so
+# that click_button finds a button by its object name wherever the layout puts it.
+use_button_probe() {
+    # Beside the sandbox, not in it: some tests compare the sandbox's content before and after.
+    BUTTON_LIST="${SANDBOX:?make_sandbox first}.buttons.tsv"
+    rm -f "$BUTTON_LIST"
+    sandbox_on_exit 'rm -f "$BUTTON_LIST"'
+    export QT_PLUGIN_PATH="${CORVANE_E2E_PROBE_DIR:?}" QT_QPA_GENERIC_PLUGINS="corvanebuttonprobe:$BUTTON_LIST"
+}
+
+# button_line <object name> [timeout-seconds]: the probe's line for that shown button: name, window, x, y (device
+# pixels in the window) and accessible name, tab-separated; fails when no such button shows.
+button_line() {
+    local name=$1 timeout=${2:-20} line
+    for _ in $(seq 1 $((timeout * 10))); do
+        line=$(awk -F'\t' -v name="$name" '$1 == name' "${BUTTON_LIST:?use_button_probe first}" 2>/dev/null | tail -n 1)
+        if [ -n "$line" ]; then echo "$line"; return 0; fi
+        sleep 0.1
+    done
+    fail "no shown button named $name"
+}
+
+# click_button <object name> [timeout-seconds]: a left click at the middle of that shown button.
+click_button() {
+    local line window x y
+    line=$(button_line "$@") || exit 1
+    IFS=$'\t' read -r _ window x y _ <<<"$line"
+    xdotool mousemove --sync --window "$window" "$x" "$y" click 1
+}

@@ -100,6 +100,7 @@ case "$case_name" in
 esac
 
 before=$(snapshot)
+use_button_probe
 "$SANDBOX/program/uninstaller" &
 pid=$!
 w=$(wait_window "$pid" 20) || fail "no dialog appeared"
@@ -183,8 +184,9 @@ case "$case_name" in
         key "$w" Return
         main=$(wait_window_named "Corvane Uninstaller" 30) || fail "the main window did not appear"
         [ -e "$install_dir" ] || fail "the removal had ended before the window showed"
-        eval "$(xdotool getwindowgeometry --shell "$main")"
-        panel_click "$main" $((WIDTH - 12 - 16 - 12)) $((12 + 16 + 12))
+        # The installing page's close button, found by its object name; a screen reader calls it "Close".
+        [ "$(button_line m_pCloseBtn | cut -f5)" = "Close" ] || fail "the close button is not named \"Close\""
+        click_button m_pCloseBtn
         sleep 0.3
         if [ -e "$registration" ]; then
             kill -0 "$pid" 2>/dev/null || fail "the program ended while the removal ran"

@@ -2,6 +2,7 @@
 
 #include "MessageCatcher.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "TipDialogAnswerer.h"
 #include "UrlCatcher.h"
 #include "quillon/TargetPath.h"
@@ -13,10 +14,12 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QUrl>
 
 namespace {
@@ -61,6 +64,8 @@ private slots:
     void initTestCase();
     void builtAsAHiddenPopup();
     void usesThePluginsLogoAndStyle();
+    void textsFitTheFixedPopup_data();
+    void textsFitTheFixedPopup();
     void userManualByLanguageAndVersionType_data();
     void userManualByLanguageAndVersionType();
     void userManualFollowsTheHull();
@@ -102,7 +107,8 @@ void tst_AboutMenuDialog::builtAsAHiddenPopup()
     QVERIFY(about.testAttribute(Qt::WA_TranslucentBackground));
 
     QCOMPARE(about.version(), QStringLiteral("v3.1.2.50buildDZP20211123006"));
-    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(), about.version());
+    // What the label shows, apart from where it may break its line.
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("versionLabel"))->text().remove(QChar(0x200B)), about.version());
     QCOMPARE(about.findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Corvane"));
     about.setVersion(QStringLiteral("v9.9build"));
     QCOMPARE(about.version(), QStringLiteral("v9.9build"));
@@ -131,6 +137,61 @@ void tst_AboutMenuDialog::usesThePluginsLogoAndStyle()
 
     QCOMPARE(logo.size(), QSize(96, 48)); // 192 x 96, scaled to a width of 96
     QVERIFY2(styleSheet.contains(QLatin1String("#123456")), qPrintable(styleSheet));
+}
+
+// The main window fixes the popup at 312 x 154: with the sample plug-in's style every text shows whole, inside the
+// popup, in both languages.
+void tst_AboutMenuDialog::textsFitTheFixedPopup_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("Chinese") << QStringLiteral("zh");
+}
+
+void tst_AboutMenuDialog::textsFitTheFixedPopup()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("LumasetTool_%1.qm").arg(language),
+                            TestPaths::binFile(QStringLiteral("translations/"))));
+    QCoreApplication::installTranslator(&translator);
+    const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    QFile sampleStyle(QStringLiteral(CORVANE_SAMPLE_STYLE));
+    QVERIFY(sampleStyle.open(QIODevice::ReadOnly));
+
+    QWidget mainWindow;
+    AboutMenuDialog about(&mainWindow);
+    about.setStyleSheet(QString::fromUtf8(sampleStyle.readAll()));
+    about.setName(QStringLiteral("Corvane"));
+    about.setFixedSize(312, 154);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.findChild<QPushButton *>(QStringLiteral("openSourceBtn"))->text()
+                 == QLatin1String("Open Source Software Licenses"),
+             language == QLatin1String("en"));
+
+    int checked = 0;
+    for (QWidget *widget : about.findChildren<QWidget *>()) {
+        auto *label = qobject_cast<QLabel *>(widget);
+        auto *button = qobject_cast<QPushButton *>(widget);
+        if ((!label && !button) || !widget->isVisible() || widget->objectName() == QLatin1String("iconLabel"))
+            continue;
+        const QString what = widget->objectName();
+        const QRect place(widget->mapTo(&about, QPoint()), widget->size());
+        QVERIFY2(about.rect().contains(place), qPrintable(what + QStringLiteral(" sticks out of the popup")));
+        if (label && label->wordWrap()) {
+            QVERIFY2(label->minimumSizeHint().width() <= label->width(), qPrintable(what + QStringLiteral(" is cut")));
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                     qPrintable(what + QStringLiteral(" is cut at its foot")));
+        } else {
+            QVERIFY2(widget->sizeHint().width() <= widget->width(), qPrintable(QStringLiteral("%1 needs %2 px, has %3")
+                                                                                   .arg(what)
+                                                                                   .arg(widget->sizeHint().width())
+                                                                                   .arg(widget->width())));
+        }
+        ++checked;
+    }
+    QCOMPARE(checked, 5); // name and version with their captions, and the licence button
 }
 
 void tst_AboutMenuDialog::userManualByLanguageAndVersionType_data()

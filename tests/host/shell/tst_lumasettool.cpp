@@ -8,7 +8,10 @@
 #include <quillon/WindowTitle.h>
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QScrollArea>
 #include <QThread>
@@ -52,6 +55,9 @@ private slots:
     void clickFixesAndRestoresNormalLook_data();
     void clickFixesAndRestoresNormalLook();
     void upgradeTimeOnlyForwards();
+    void titleButtonsSpeakTheirToolTips_data();
+    void titleButtonsSpeakTheirToolTips();
+    void tabWalksTitleBarThenPage();
     void callbacksFromAnotherThreadReachTheGuiThread();
     void failedConnectionWritesOneLine();
 
@@ -210,6 +216,82 @@ void tst_LumasetTool::upgradeTimeOnlyForwards()
     QCOMPARE(recordedCalls(), QStringList{QStringLiteral("setUpgradeTime")});
     QVERIFY(window.isBlinking());
     QCOMPARE(blinkTimers(&window), 1);
+}
+
+// Icon-only buttons: a screen reader names and describes each by its tool tip and can press it.
+void tst_LumasetTool::titleButtonsSpeakTheirToolTips_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pluginCall"); // what pressing it makes the plug-in do; empty: not pressed here
+    QTest::newRow("Repair Upgrade") << "m_fixUpdateBtn"
+                                    << "Repair Upgrade"
+                                    << "fixUpgrade";
+    QTest::newRow("Set upgrade time") << "m_UpgradeTimeSettingBtn"
+                                      << "Set upgrade time"
+                                      << "setUpgradeTime";
+    QTest::newRow("About") << quillui::WindowTitle::AboutButtonName << "About" << QString();
+    QTest::newRow("Minimize") << quillui::WindowTitle::MinimizeButtonName << "Minimize" << QString();
+    QTest::newRow("Maximize") << quillui::WindowTitle::MaximizeButtonName << "Maximize" << QString();
+    QTest::newRow("Close") << quillui::WindowTitle::CloseButtonName << "Close" << QString();
+}
+
+void tst_LumasetTool::titleButtonsSpeakTheirToolTips()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, name);
+    QFETCH(QString, pluginCall);
+    LumasetTool window;
+    auto *button = window.winTitle()->findChild<QAbstractButton *>(objectName);
+    QVERIFY(button);
+    QVERIFY(button->text().isEmpty() || button->text().size() == 1); // an icon or a glyph, nothing to read
+    QCOMPARE(button->toolTip(), name);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), name);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    if (pluginCall.isEmpty())
+        return;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(recordedCalls(), QStringList{pluginCall});
+}
+
+// Tab walks the title bar from left to right, then into the page, and comes round to the title bar again.
+void tst_LumasetTool::tabWalksTitleBarThenPage()
+{
+    LumasetTool window;
+    // The page as the start-up puts it in: the plug-in's widget in the content area.
+    auto *page = new QWidget;
+    auto *field = new QLineEdit(page);
+    (new QVBoxLayout(page))->addWidget(field);
+    (new QVBoxLayout(window.getSetupUiWidget()))->addWidget(page);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    quillui::WindowTitle *title = window.winTitle();
+    const QList<QWidget *> expected{window.upgradeTimeButton(),
+                                    title->windowTitleButton(quillui::About),
+                                    title->windowTitleButton(quillui::Minimize),
+                                    title->windowTitleButton(quillui::Maximize),
+                                    title->windowTitleButton(quillui::Close),
+                                    field};
+    window.fixUpdateButton()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), window.fixUpdateButton());
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.fixUpdateButton());
+    // A click on a title-bar button leaves the focus where it was.
+    field->setFocus();
+    QTest::mouseClick(window.upgradeTimeButton(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), field);
 }
 
 void tst_LumasetTool::callbacksFromAnotherThreadReachTheGuiThread()

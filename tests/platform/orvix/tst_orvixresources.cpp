@@ -1,11 +1,14 @@
+#include <orvix/CCommandButton.h>
 #include <orvix/CFile.h>
 #include <orvix/OrvixResource.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 class tst_OrvixResources : public QObject
 {
@@ -86,6 +89,32 @@ private slots:
         }
         const QString folder = dir.path() + (trailingSlash ? QStringLiteral("/") : QString());
         QCOMPARE(Orvix::CFile::ReadAll(names, folder), expected);
+    }
+
+    // A focused command button looks different from an unfocused one at its edge: Tab shows where it has got to.
+    void commandButtonShowsItsFocus()
+    {
+        QString sheet;
+        QVERIFY(Orvix::InitResource(builtRcc(), sheet, false));
+        QWidget page;
+        page.setStyleSheet(sheet);
+        auto *layout = new QVBoxLayout(&page);
+        auto *first = new Orvix::CCommandButton(QStringLiteral("Completed"), &page);
+        auto *second = new Orvix::CCommandButton(QStringLiteral("Other"), &page);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        const QPoint edge(1, first->height() / 2);
+
+        second->setFocus(Qt::TabFocusReason);
+        const QColor unfocused = first->grab().toImage().pixelColor(edge);
+        first->setFocus(Qt::TabFocusReason);
+        QVERIFY(first->hasFocus());
+        const QColor focused = first->grab().toImage().pixelColor(edge);
+        QCOMPARE(unfocused, QColor(0xF2, 0x32, 0x39));
+        QCOMPARE(focused, QColor(0x8C, 0x1C, 0x21));
     }
 };
 

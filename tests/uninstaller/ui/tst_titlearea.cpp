@@ -1,6 +1,8 @@
 #include "CustomTitleWidget.h"
 #include "UpperWidget.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -9,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QVBoxLayout>
 
 using appinstaller::CustomTitleWidget;
 using appinstaller::UpperWidget;
@@ -58,6 +61,57 @@ private slots:
         QTest::mouseClick(title->findChild<QPushButton *>(QStringLiteral("m_pCloseBtn")), Qt::LeftButton);
         QCOMPARE(titleClose.count(), 1);
         QCOMPARE(upperClose.count(), 1);
+    }
+
+    // The close button shows only a glyph: a screen reader names and describes it by its tool tip and can press it.
+    void closeButtonSpeaksItsToolTip()
+    {
+        UpperWidget upper(nullptr);
+        auto *close = upper.findChild<QPushButton *>(QStringLiteral("m_pCloseBtn"));
+        QVERIFY(close);
+        // No translator is installed here, so the key itself is the text.
+        QCOMPARE(close->toolTip(), QStringLiteral("Close"));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(close);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Close"));
+        QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Close"));
+        QAccessibleActionInterface *actions = accessible->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QSignalSpy closed(&upper, &UpperWidget::signalClose);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(closed.count(), 1);
+    }
+
+    // Tab goes from the page's button to the title bar's close button and back; the focused close button has a ring.
+    void tabReachesCloseWithAVisibleFocus()
+    {
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *upper = new UpperWidget(&page);
+        upper->setFixedHeight(320);
+        layout->addWidget(upper);
+        auto *completed = new QPushButton(QStringLiteral("Completed"), &page);
+        layout->addWidget(completed);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *close = upper->findChild<QPushButton *>(QStringLiteral("m_pCloseBtn"));
+        // As the page shows it, over what lies behind the button.
+        const auto look = [upper, close] {
+            return upper->grab(QRect(close->mapTo(upper, QPoint()), close->size())).toImage();
+        };
+        completed->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = look();
+        QTest::keyClick(completed, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), close);
+        // The ring: at the middle of the left edge the focused button is white, the unfocused one is not.
+        const QImage focused = look();
+        QCOMPARE(focused.pixelColor(1, 12), QColor(Qt::white));
+        QVERIFY(unfocused.pixelColor(1, 12) != QColor(Qt::white));
+        QTest::keyClick(close, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), completed);
     }
 
     void resources_data()

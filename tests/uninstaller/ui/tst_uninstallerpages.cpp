@@ -2,18 +2,22 @@
 #include "InstallingPage.h"
 #include "MainWindow.h"
 #include "SandboxedTestMain.h"
+#include "TestPaths.h"
 #include "UnInstallCompletedPage.h"
 #include "UpperWidget.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 using appinstaller::InstallingPage;
 using appinstaller::InstallProcessMgr;
@@ -124,6 +128,47 @@ private slots:
         QCOMPARE(bar->x(), 3);
     }
 
+    // Every step text of the shipped translations fits the step label's slot with room before the percentage, so
+    // the percentage stays where the layout puts it and never runs into the text.
+    void stepTextsFitTheirSlot_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("Chinese") << QStringLiteral("zh");
+    }
+    void stepTextsFitTheirSlot()
+    {
+        QFETCH(QString, language);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("uninstaller_%1.qm").arg(language),
+                                TestPaths::binFile(QStringLiteral("translations/"))));
+        QCoreApplication::installTranslator(&translator);
+        const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *page = stackOf(window)->widget(0);
+        auto *stepLabel = page->findChild<QLabel *>(QStringLiteral("m_pInstallingLabel"));
+        auto *percentLabel = page->findChild<QLabel *>(QStringLiteral("m_pInstallProgressLabel"));
+        const int slot = stepLabel->minimumWidth();
+        QCOMPARE(slot, 160);
+        constexpr int gap = 8;
+        const char *steps[] = {"BeganToUnloadWkJrSaJaAq", "DeleteShortcutULXVgdVTs", "ClearTheRegistryeuyqTkYHjj",
+                               "Uninstalled"};
+        int percent = 0;
+        for (const char *step : steps) {
+            const QString text = QCoreApplication::translate("QObject", step);
+            QVERIFY2(text != QLatin1String(step), step);
+            emit processMgr()->signalProcess(percent, text);
+            percent += 30;
+            page->layout()->activate();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int textWidth = stepLabel->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(textWidth + gap <= slot, qPrintable(QStringLiteral("\"%1\" is %2 px").arg(text).arg(textWidth)));
+            QCOMPARE(percentLabel->x(), stepLabel->x() + slot);
+        }
+    }
+
     void windowIsAFramelessTranslucentPanel()
     {
         MainWindow window;
@@ -220,11 +265,11 @@ private slots:
             << int(InstallProcessMgr::PartlyRemoved) << QStringList{location + QStringLiteral("/locked.dll")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc")
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr"), QStringLiteral("/opt/Corvane/locked.dll")} << true;
-        QTest::newRow("partly, more paths than shown")
-            << int(InstallProcessMgr::PartlyRemoved)
-            << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/3"),
-                           QStringLiteral("/a/4")}
-            << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/1<br>/a/2 …")} << true;
+        QTest::newRow("partly, more paths than shown") << int(InstallProcessMgr::PartlyRemoved)
+                                                       << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"),
+                                                                      QStringLiteral("/a/3"), QStringLiteral("/a/4")}
+                                                       << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+                                                       << QStringList{QStringLiteral("/a/1<br>/a/2\u00a0…")} << true;
         QTest::newRow("partly, a path with markup")
             << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
@@ -273,6 +318,31 @@ private slots:
         info->ensurePolished();
         const QColor success(0x02, 0xBF, 0x0F);
         QCOMPARE(info->palette().color(QPalette::WindowText) != success, warning);
+    }
+
+    // Paths too long for the page are shortened in the middle so that each keeps to one line, the last one with
+    // the marker that more paths stayed.
+    void leftPathsKeepToOneLineEach()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
+        const QString path = QStringLiteral("/opt/Corvane/") + QString(60, QLatin1Char('d')) + QLatin1Char('/')
+                             + QString(90, QLatin1Char('f')) + QStringLiteral(".dll");
+        completed->showOutcome(InstallProcessMgr::PartlyRemoved, QStringLiteral("/opt/Corvane"),
+                               {path + QLatin1Char('1'), path + QLatin1Char('2'), path + QLatin1Char('3')});
+        stackOf(window)->setCurrentWidget(completed);
+        auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
+        QVERIFY(detail->text().endsWith(QStringLiteral("2\u00a0…")));
+        QVERIFY(detail->text().contains(QStringLiteral("…")));
+        // The same label with three short lines: as high as the header and two path lines.
+        QLabel reference;
+        reference.setFont(detail->font());
+        reference.setWordWrap(true);
+        reference.setTextFormat(Qt::RichText);
+        reference.setText(QStringLiteral("TheseFilesRemainQnWbEr<br>/a<br>/b"));
+        QCOMPARE(detail->heightForWidth(detail->width()), reference.heightForWidth(detail->width()));
     }
 
     void closeRequests_data()

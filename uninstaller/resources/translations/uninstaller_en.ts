@@ -49,15 +49,15 @@
     </message>
     <message>
         <source>BeganToUnloadWkJrSaJaAq</source>
-        <translation>Removing the program files...</translation>
+        <translation>Deleting files...</translation>
     </message>
     <message>
         <source>DeleteShortcutULXVgdVTs</source>
-        <translation>Removing the shortcuts...</translation>
+        <translation>Deleting shortcuts...</translation>
     </message>
     <message>
         <source>ClearTheRegistryeuyqTkYHjj</source>
-        <translation>Clearing the registration...</translation>
+        <translation>Unregistering...</translation>
     </message>
     <message>
         <source>Uninstalled</source>
@@ -116,6 +116,10 @@
     <message>
         <source>Corvane</source>
         <translation>Corvane Uninstaller</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

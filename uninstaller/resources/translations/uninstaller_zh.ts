@@ -117,6 +117,10 @@
         <source>Corvane</source>
         <translation>Corvane 卸载程序</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 <context>
     <name>Orvix::CModalTipDialog</name>

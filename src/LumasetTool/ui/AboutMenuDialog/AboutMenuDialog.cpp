@@ -21,6 +21,9 @@ constexpr char kHintIconPath[] = ":/LumasetFunc/Public/Image/Public/hint.png";
 constexpr char kLicenceFolder[] = "/Open Source Software Licenses";
 constexpr char kManualSuffix[] = "PDF";
 constexpr int kLogoWidth = 96;
+constexpr char kBuildWord[] = "build";
+// A zero-width space: where the version label may break its line, invisible where it does not.
+constexpr QChar kVersionBreak(0x200B);
 } // namespace
 
 AboutMenuDialog::AboutMenuDialog(QWidget *parent)
@@ -50,6 +53,7 @@ void AboutMenuDialog::init()
     connect(ui->openSourceBtn, &QPushButton::clicked, this, &AboutMenuDialog::onOpenSourceSoftwareLicenses);
     connect(ui->checkUpdateBtn, &QPushButton::clicked, this, &AboutMenuDialog::signalCheckUpdate);
 
+    ui->versionLabel->setWordWrap(true);
     // The upgrade wiring parses the version number out of this text: keep "v<dotted number>build".
     setVersion(tr("v3.1.2.50build") + QStringLiteral("DZP20211123006"));
 
@@ -71,12 +75,18 @@ void AboutMenuDialog::setName(const QString &name)
 
 void AboutMenuDialog::setVersion(const QString &version)
 {
-    ui->versionLabel->setText(version);
+    // The popup is too narrow for the version and its build tag on one line: the tag may go to a second one.
+    QString shown = version;
+    const int tag = version.indexOf(QLatin1String(kBuildWord));
+    const int tagStart = tag + int(sizeof kBuildWord) - 1;
+    if (tag >= 0 && tagStart < version.size())
+        shown.insert(tagStart, kVersionBreak);
+    ui->versionLabel->setText(shown);
 }
 
 QString AboutMenuDialog::version() const
 {
-    return ui->versionLabel->text();
+    return ui->versionLabel->text().remove(kVersionBreak);
 }
 
 QString AboutMenuDialog::programFolder() const

@@ -18,6 +18,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <iterator>
+
 namespace {
 constexpr char kLogoResource[] = ":/LumasetTool/Image/Logo/logo96.png";
 constexpr char kStyleSheetResource[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetTool.qss";
@@ -29,6 +31,16 @@ const QSize AboutPopupSize(312, 154);
 // The popup hangs below the title bar's About button: this far left of the right edge and below the top.
 constexpr int kAboutPopupRightOffset = 378;
 constexpr int kAboutPopupTopOffset = 23;
+
+// A title-bar button shows only an icon: its translated tool tip is also what a screen reader names and describes
+// it by, and the keyboard reaches it with Tab (a click leaves the focus where it was).
+void describeTitleButton(QAbstractButton *button, const QString &toolTip)
+{
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setAccessibleDescription(toolTip);
+    button->setFocusPolicy(Qt::TabFocus);
+}
 
 // The close button and the system's close (Alt+F4, the task bar) ask the same question.
 bool userConfirmsExit(QWidget *parent)
@@ -73,6 +85,18 @@ bool LumasetTool::isBlinking() const
     return m_alarmTimerId > 0;
 }
 
+quillui::PushButton *LumasetTool::addTitleButton(const char *objectName, const QString &toolTip)
+{
+    quillui::WindowTitle *t = winTitle();
+    auto *button = new quillui::PushButton(t);
+    button->setObjectName(QLatin1String(objectName));
+    button->setFixedSize(kTitleButtonSize, kTitleButtonSize);
+    describeTitleButton(button, toolTip);
+    ShareTools::reloadStyle(button);
+    t->addCustomButton(button);
+    return button;
+}
+
 void LumasetTool::initUi()
 {
     quillui::WindowTitle *t = winTitle();
@@ -80,29 +104,34 @@ void LumasetTool::initUi()
     setWindowIcon(QIcon(QPixmap(QLatin1String(kLogoResource))));
     t->setFixedHeight(kTitleBarHeight);
 
-    m_fixUpdateBtn = new quillui::PushButton(t);
-    m_fixUpdateBtn->setObjectName(QLatin1String(FixUpdateButtonName));
-    m_fixUpdateBtn->setFixedSize(kTitleButtonSize, kTitleButtonSize);
-    m_fixUpdateBtn->setToolTip(tr("Repair Upgrade"));
-    ShareTools::reloadStyle(m_fixUpdateBtn);
-    t->addCustomButton(m_fixUpdateBtn);
+    m_fixUpdateBtn = addTitleButton(FixUpdateButtonName, tr("Repair Upgrade"));
 
     m_aboutDialog = new AboutMenuDialog(this);
     m_aboutDialog->setName(QStringLiteral("Corvane"));
     m_aboutDialog->setFixedSize(AboutPopupSize);
     m_aboutDialog->hide();
 
-    m_UpgradeTimeSettingBtn = new quillui::PushButton(t);
-    m_UpgradeTimeSettingBtn->setObjectName(QLatin1String(UpgradeTimeButtonName));
-    m_UpgradeTimeSettingBtn->setFixedSize(kTitleButtonSize, kTitleButtonSize);
-    m_UpgradeTimeSettingBtn->setToolTip(tr("Set upgrade time"));
-    ShareTools::reloadStyle(m_UpgradeTimeSettingBtn);
-    t->addCustomButton(m_UpgradeTimeSettingBtn);
+    m_UpgradeTimeSettingBtn = addTitleButton(UpgradeTimeButtonName, tr("Set upgrade time"));
 
-    t->windowTitleButton(quillui::Minimize)->setToolTip(tr("Minimize"));
-    t->windowTitleButton(quillui::Maximize)->setToolTip(tr("Maximize"));
-    t->windowTitleButton(quillui::About)->setToolTip(tr("About"));
-    t->windowTitleButton(quillui::Close)->setToolTip(tr("Close"));
+    describeTitleButton(t->windowTitleButton(quillui::Minimize), tr("Minimize"));
+    describeTitleButton(t->windowTitleButton(quillui::Maximize), tr("Maximize"));
+    describeTitleButton(t->windowTitleButton(quillui::About), tr("About"));
+    describeTitleButton(t->windowTitleButton(quillui::Close), tr("Close"));
+    // Tab walks the title bar from left to right. The page, put into the content area later, joins the end of the
+    // window's focus chain, so the buttons go there as one run in their on-screen order. Qt leaves a run that is
+    // already in order going round the chain where it is; the title bar takes focus for the moment so that Qt
+    // moves the standard buttons behind the custom ones all the same.
+    QWidget *const tabOrder[] = {m_fixUpdateBtn,
+                                 m_UpgradeTimeSettingBtn,
+                                 t->windowTitleButton(quillui::About),
+                                 t->windowTitleButton(quillui::Minimize),
+                                 t->windowTitleButton(quillui::Maximize),
+                                 t->windowTitleButton(quillui::Close)};
+    const Qt::FocusPolicy titlePolicy = t->focusPolicy();
+    t->setFocusPolicy(Qt::TabFocus);
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    t->setFocusPolicy(titlePolicy);
 
     LUMASET_CHECK_CONNECT(connect(t, SIGNAL(signalSystemMenu()), this, SLOT(onShowAboutDialog())),
                           "LumasetTool::initUi");

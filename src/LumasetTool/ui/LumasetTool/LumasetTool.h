@@ -51,6 +51,8 @@ protected:
 private:
     void initUi();
     void initConnect();
+    // A button of the title bar's custom row, after those added before it; its clicks are connected by the caller.
+    quillui::PushButton *addTitleButton(const char *objectName, const QString &toolTip);
 
     Ui::LumasetTool *ui = nullptr;
     quillui::PushButton *m_fixUpdateBtn = nullptr;

@@ -1,0 +1,11 @@
+#include "ButtonProbePlugin.h"
+
+#include "ButtonProbe.h"
+
+QObject *ButtonProbePlugin::create(const QString &key, const QString &specification)
+{
+    if (key.compare(QLatin1String("corvanebuttonprobe"), Qt::CaseInsensitive) != 0 || specification.isEmpty())
+        return nullptr;
+    // Qt keeps the object, and deletes it, with the application object.
+    return new ButtonProbe(specification);
+}
