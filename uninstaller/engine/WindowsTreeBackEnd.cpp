@@ -418,7 +418,9 @@ TreeBackEnd::Status WindowsTreeBackEnd::listNames(const NativeString &path, std:
         return Status::Failed;
     WindowsTreeBackEnd backEnd;
     std::vector<Entry> entries;
-    const Status listed = backEnd.list(folder, &entries);
+    // This back end lists a whole folder as one batch.
+    Position next = kStart;
+    const Status listed = backEnd.list(folder, kStart, 0, &entries, &next);
     backEnd.close(&folder);
     for (Entry &entry : entries)
         names->push_back(std::move(entry.name));
