@@ -59,9 +59,16 @@ LoopbackHttpServer::Response ok(const QByteArray &body)
     return response;
 }
 
+// Where the manifests of the check rows place their package: on the manifest's own server, as the rules ask.
+QUrl &packageOnServer()
+{
+    static QUrl url;
+    return url;
+}
+
 QByteArray manifestFor(const TestSigner &signer, const QString &version, const QString &app = kApp)
 {
-    return signer.manifest(app, version, QUrl(QStringLiteral("https://updates.example/p.bin")), "package");
+    return signer.manifest(app, version, packageOnServer(), "package");
 }
 
 ServerSetup offering(const QString &version)
@@ -117,6 +124,16 @@ bool resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The name the layer gives the package it starts, whatever the server's URL says.
+QString startedFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("lumaset-3.1.3.0-setup.exe");
+#else
+    return QStringLiteral("upgrade-package.bin");
+#endif
 }
 
 QStringList entriesOf(const QString &folder)
@@ -190,6 +207,7 @@ void tst_Upgrade::initTestCase()
     QVERIFY(m_signer.isValid());
     QVERIFY(m_otherSigner.isValid());
     QVERIFY(m_server.start());
+    packageOnServer() = m_server.url(QStringLiteral("/p.bin"));
     // The network module is in bin/, not beside the tests.
     QVERIFY(!qEnvironmentVariableIsEmpty("CORVANE_BIN_DIR"));
     Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
@@ -386,9 +404,14 @@ void tst_Upgrade::check_data()
     QTest::newRow("package without signature")
         << answering(ok(QByteArray(good).replace("\"ed25519\"", "\"signature\""))) << normal << false << ""
         << QStringLiteral("malformed package ed25519 signature");
+    const QByteArray onServer = packageOnServer().toEncoded();
     QTest::newRow("package over plain http remote")
-        << answering(ok(QByteArray(good).replace("https://updates.example", "http://updates.example"))) << normal
-        << false << "" << QStringLiteral("refused package address");
+        << answering(ok(QByteArray(good).replace(onServer, "http://updates.example/p.bin"))) << normal << false << ""
+        << QStringLiteral("refused package address");
+    QTest::newRow("package over https elsewhere")
+        << answering(ok(QByteArray(good).replace(onServer, "https://updates.example/p.bin"))) << normal << false << ""
+        << QStringLiteral("package address https://updates.example/p.bin refused: not where the manifest came from "
+                          "(redirect to another host updates.example)");
 }
 
 void tst_Upgrade::check()
@@ -653,14 +676,25 @@ void tst_Upgrade::download()
     served.status = status;
     if (!withLength)
         served.mode = LoopbackHttpServer::Mode::NoLength;
-    // A name from the server is reduced to a plain file name.
+    // The server's name for the package names nothing on this side.
     m_server.setResponse(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin"), served);
 
     const TestSigner &packageSigner = otherKey ? m_otherSigner : m_signer;
     QByteArray manifest = packageSigner.manifest(kApp, QStringLiteral("3.1.3"),
                                                  m_server.url(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin")), package);
-    manifest.replace("\"size\":" + QByteArray::number(package.size()),
-                     "\"size\":" + QByteArray::number(package.size() + sizeDelta));
+    if (sizeDelta != 0) {
+        // The publisher signed the size it announced: what arrives is judged against that.
+        const QByteArray announced = QByteArray::number(package.size() + sizeDelta);
+        const QByteArray message = "upgrade-package/1\napp=" + kApp.toUtf8() + "\nversion=3.1.3.0\nsize=" + announced
+                                   + "\nsha256=" + QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()
+                                   + '\n';
+        QJsonObject root = QJsonDocument::fromJson(manifest).object();
+        QJsonObject packageObject = root.value(QStringLiteral("package")).toObject();
+        packageObject.insert(QStringLiteral("size"), package.size() + sizeDelta);
+        packageObject.insert(QStringLiteral("ed25519"), QString::fromLatin1(packageSigner.sign(message).toBase64()));
+        root.insert(QStringLiteral("package"), packageObject);
+        manifest = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    }
     const QByteArray key = keyInFile == QLatin1String("good")   ? m_signer.publicKeyBase64()
                            : keyInFile == QLatin1String("none") ? QByteArray()
                                                                 : keyInFile.toLatin1();
@@ -674,7 +708,7 @@ void tst_Upgrade::download()
         QCOMPARE(outcome.started.size(), 1);
         QCOMPARE(outcome.startedContent, package);
         QVERIFY(outcome.started.first().startsWith(m_downloads + QLatin1Char('/')));
-        QCOMPARE(QFileInfo(outcome.started.first()).fileName(), QStringLiteral("setup.bin"));
+        QCOMPARE(QFileInfo(outcome.started.first()).fileName(), startedFileName());
         QCOMPARE(outcome.outcomes, {Upgrade::DownloadOutcome::Started});
         QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
     } else {
@@ -793,10 +827,13 @@ void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
     QPluginLoader loader(QDir(qEnvironmentVariable("CORVANE_BIN_DIR")).filePath(QStringLiteral("UpgradeNetwork")));
     auto *module = qobject_cast<upgrade::NetworkModule *>(loader.instance());
     QVERIFY2(module, qPrintable(loader.errorString()));
-    QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, *module, &why), qPrintable(why));
+    QVERIFY2(PackageVerifier::verifySignature(kApp, *parsed, key, *module, &why), qPrintable(why));
+    QVERIFY2(PackageVerifier::matchesManifest(
+                 package.size(), QCryptographicHash::hash(package, QCryptographicHash::Sha256), *parsed, &why),
+             qPrintable(why));
     upgrade::UpdateManifest older = *parsed;
     older.version = *VersionNumber::parse(QStringLiteral("3.1.2"));
-    QVERIFY(!PackageVerifier::verify(packagePath, kApp, older, key, *module, &why));
+    QVERIFY(!PackageVerifier::verifySignature(kApp, older, key, *module, &why));
 }
 
 // An offer lasts only until the next check: after a check that failed, nothing is downloaded.
