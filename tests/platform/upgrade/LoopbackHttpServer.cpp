@@ -181,6 +181,24 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QUrl &target)
     if (response.mode == Mode::Silent)
         return;
 
+    if (response.mode == Mode::Raw) {
+        socket->write(response.body);
+        if (response.endlessTail.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        const QByteArray tail = response.endlessTail.size() >= 4096
+                                    ? response.endlessTail
+                                    : response.endlessTail.repeated(4096 / response.endlessTail.size() + 1);
+        const auto more = [socket, tail] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kEndlessBacklog)
+                socket->write(tail);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\nConnection: close\r\n";
     if (response.mode != Mode::NoLength && response.mode != Mode::Endless)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -21,6 +21,8 @@ public:
         Silent, // accepts the connection and never answers
         Trickle, // headers at once, then trickleBytes of the body every few milliseconds
         Endless, // headers without a length, then the body repeated for as long as the client reads
+        Raw, // the body as it stands, no status line or header of ours, then endlessTail for as long as the
+        // client reads (if it is not empty)
     };
 
     struct Response
@@ -30,6 +32,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         Mode mode = Mode::Normal;
         int trickleBytes = 1;
+        QByteArray endlessTail; // Raw only
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);

@@ -34,6 +34,8 @@ using upgrade::VersionNumber;
 using ServerSetup = std::function<QString(LoopbackHttpServer &, const TestSigner &)>;
 Q_DECLARE_METATYPE(ServerSetup)
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+using DownloadSetup = std::function<QByteArray(LoopbackHttpServer &, const class TestSigner &, const TestSigner &)>;
+Q_DECLARE_METATYPE(DownloadSetup)
 
 namespace {
 
@@ -98,6 +100,48 @@ ServerSetup redirectChain(int count)
         }
         return server.url(QStringLiteral("/r1")).toString();
     };
+}
+
+// A manifest for lumaset 3.1.3.0 announcing `size` bytes with the SHA-256 `sha256` at `url`, its message signed by
+// `signer`: what a publisher announces, whatever the server then sends.
+QByteArray manifestAnnouncing(const TestSigner &signer, const QUrl &url, qint64 size, const QByteArray &sha256)
+{
+    const QByteArray message = "upgrade-package/1\napp=" + kApp.toUtf8() + "\nversion=3.1.3.0\nsize="
+                               + QByteArray::number(size) + "\nsha256=" + sha256.toHex() + '\n';
+    const QJsonObject package{{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)},
+                              {QStringLiteral("size"), double(size)},
+                              {QStringLiteral("sha256"), QString::fromLatin1(sha256.toHex())},
+                              {QStringLiteral("ed25519"), QString::fromLatin1(signer.sign(message).toBase64())}};
+    const QJsonObject root{{QStringLiteral("format"), 1},
+                           {QStringLiteral("app"), kApp},
+                           {QStringLiteral("version"), QStringLiteral("3.1.3.0")},
+                           {QStringLiteral("package"), package}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QByteArray sha256Of(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+// An answer written out byte for byte, then `tail` for as long as the client reads.
+LoopbackHttpServer::Response raw(const QByteArray &start, const QByteArray &tail = QByteArray())
+{
+    LoopbackHttpServer::Response response;
+    response.mode = LoopbackHttpServer::Mode::Raw;
+    response.body = start;
+    response.endlessTail = tail;
+    return response;
+}
+
+QByteArray chunked(const QByteArray &body, int chunkSize)
+{
+    QByteArray out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    for (int i = 0; i < body.size(); i += chunkSize) {
+        const QByteArray chunk = body.mid(i, chunkSize);
+        out += QByteArray::number(chunk.size(), 16) + ";ext=1\r\n" + chunk + "\r\n";
+    }
+    return out + "0\r\nX-Trailer: t\r\n\r\n";
 }
 
 QByteArray flipped(QByteArray data, int index)
@@ -165,6 +209,7 @@ private slots:
     void withoutTheModuleEveryCheckFails();
     void hostileServer_data();
     void hostileServer();
+    void repeatedKeysOverManyChecksKeepMemoryFlat();
     void checkSendsTheApplicationRecord();
     void checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck();
 
@@ -176,6 +221,8 @@ private slots:
     void aFailedCheckForgetsTheOffer();
     void downloadDeadlines_data();
     void downloadDeadlines();
+    void hostileDownload_data();
+    void hostileDownload();
     void downloadDoesNotBlockAndTellsItsEnd();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
@@ -502,6 +549,40 @@ void tst_Upgrade::hostileServer_data()
     QTest::newRow("206 with the whole manifest")
         << withManifest(partial) << false << QStringLiteral("partial content (206) refused");
 
+    const QByteArray ok200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    QTest::newRow("endless status line") << withManifest(raw("HTTP/1.1 200 ", "a")) << false
+                                         << QStringLiteral("status line longer than 8192 bytes");
+    QTest::newRow("endless header line") << withManifest(raw(ok200 + "X-Pad: ", "a")) << false
+                                         << QStringLiteral("header line longer than 8192 bytes");
+    QTest::newRow("endless header block")
+        << withManifest(raw(ok200, "X-Pad: a\r\n")) << false << QStringLiteral("answer head longer than 16384 bytes");
+    QTest::newRow("endless interim answers") << withManifest(raw(QByteArray(), "HTTP/1.1 100 Continue\r\n\r\n"))
+                                             << false << QStringLiteral("answer head longer than 16384 bytes");
+    QTest::newRow("head just under its bound")
+        << withManifest(raw(ok200 + QByteArray("X-Pad: " + QByteArray(8000, 'a') + "\r\n").repeated(2)
+                            + "Content-Length: " + QByteArray::number(good.size()) + "\r\n\r\n" + good))
+        << true << QString();
+    QTest::newRow("endless chunk-size line") << withManifest(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n1", "0"))
+                                             << false << QStringLiteral("chunk-size line longer than 8192 bytes");
+    QTest::newRow("chunked manifest") << withManifest(raw(chunked(good, 100))) << true << QString();
+    QTest::newRow("chunked beyond the cap")
+        << withManifest(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n10001\r\n", "a")) << false
+        << QStringLiteral("body exceeds the limit of 65536 bytes");
+    QTest::newRow("gzip under chunked") << withManifest(raw(ok200 + "Transfer-Encoding: gzip, chunked\r\n\r\n"))
+                                        << false << QStringLiteral("transfer encoding \"gzip, chunked\" refused");
+    QTest::newRow("same key in two objects is no repeat")
+        << withManifest(ok(QByteArray(good).replace("\"format\":1,", "\"format\":1,\"x\":{\"format\":2},"))) << true
+        << QString();
+    QTest::newRow("repeated key") << withManifest(
+        ok(QByteArray(good).replace("\"format\":1,", "\"format\":1,\"x\":{},\"\\u0078\":[],")))
+                                  << false << QStringLiteral("the key \"x\" appears twice in one object");
+    QTest::newRow("package on another port") << ServerSetup([](LoopbackHttpServer &server, const TestSigner &signer) {
+        const QUrl elsewhere(QStringLiteral("http://127.0.0.1:%1/p.bin").arg(server.serverPort() + 1));
+        server.setResponse(QStringLiteral("/manifest"),
+                           ok(signer.manifest(kApp, QStringLiteral("3.1.3"), elsewhere, "package")));
+        return server.url(QStringLiteral("/manifest")).toString();
+    }) << false << QStringLiteral("not where the manifest came from (redirect to another port");
+
     QTest::newRow("redirect to the same host, another port") << ServerSetup([good](LoopbackHttpServer &server,
                                                                                    const TestSigner &) {
         server.setResponse(QStringLiteral("/manifest"), ok(good));
@@ -539,6 +620,41 @@ void tst_Upgrade::hostileServer()
     }
     qInfo("peak memory above idle: %lld KiB", peakKb - idleKb);
     QVERIFY2(peakKb - idleKb < kBoundKb, qPrintable(QStringLiteral("peak %1 KiB above idle").arg(peakKb - idleKb)));
+}
+
+// Qt's JSON parser loses the values of a repeated key; over many checks that must not add up.
+void tst_Upgrade::repeatedKeysOverManyChecksKeepMemoryFlat()
+{
+    constexpr int kChecks = 300;
+    constexpr qint64 kBoundKb = 8 * 1024;
+    // About 60 KiB: objects under one key, over and over, inside an otherwise good manifest.
+    const QByteArray value = "{\"pad\":\"" + QByteArray(900, 'p') + "\"}";
+    QByteArray repeats;
+    while (repeats.size() < Upgrade::kMaxManifestBytes - 4096)
+        repeats += "\"again\":" + value + ',';
+    const QByteArray manifest =
+        manifestFor(m_signer, QStringLiteral("3.1.3")).replace("\"format\":1,", "\"format\":1," + repeats);
+    QVERIFY(manifest.size() <= Upgrade::kMaxManifestBytes);
+    m_server.setResponse(QStringLiteral("/repeated"), ok(manifest));
+
+    Upgrade upgrade;
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/repeated")).toString().toStdString());
+    const auto check = [&upgrade] {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the key \"again\" appears twice")));
+        std::string version;
+        return upgrade.checkUpdate(version, appRecord());
+    };
+    // The first checks load the module and warm the allocator.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(!check());
+    const qint64 before = statusKb("VmRSS");
+    for (int i = 0; i < kChecks; ++i)
+        QVERIFY(!check());
+    const qint64 after = statusKb("VmRSS");
+    if (before < 0 || after < 0)
+        QSKIP("no /proc/self/status here");
+    qInfo("resident memory after %d checks: %+lld KiB", kChecks, after - before);
+    QVERIFY2(after - before < kBoundKb, qPrintable(QStringLiteral("grew by %1 KiB").arg(after - before)));
 }
 
 void tst_Upgrade::checkSendsTheApplicationRecord()
@@ -923,6 +1039,137 @@ void tst_Upgrade::downloadDeadlines()
     if (outcome == int(Upgrade::DownloadOutcome::Started))
         QVERIFY(QDir(QFileInfo(result.started.first()).path()).removeRecursively());
     QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::hostileDownload_data()
+{
+    // Sets up the server and gives the manifest; the package is always asked for at /hostile.bin.
+    using Setup = DownloadSetup;
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<int>("rateWindowMs"); // 0: the layer's own
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("requested"); // the package was asked for
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
+
+    const QString path = QStringLiteral("/hostile.bin");
+    const QByteArray package(4096, 'h');
+    const auto serving = [path, package](const LoopbackHttpServer::Response &response) {
+        return Setup(
+            [path, package, response](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+                server.setResponse(path, response);
+                return manifestAnnouncing(signer, server.url(path), package.size(), sha256Of(package));
+            });
+    };
+    const int failed = int(Upgrade::DownloadOutcome::Failed);
+    const int refused = int(Upgrade::DownloadOutcome::Refused);
+    const int started = int(Upgrade::DownloadOutcome::Started);
+    LoopbackHttpServer::Response endless;
+    endless.mode = LoopbackHttpServer::Mode::Endless;
+
+    QTest::newRow("unsigned, announcing 4 GiB")
+        << Setup([path, endless](LoopbackHttpServer &server, const TestSigner &, const TestSigner &other) {
+               server.setResponse(path, endless);
+               return manifestAnnouncing(other, server.url(path), qint64(4) << 30, QByteArray(32, 'x'));
+           })
+        << 0 << refused << false
+        << QStringLiteral("package refused before its download: package signature does not verify");
+    QTest::newRow("signed, one byte over the cap")
+        << Setup([path, endless](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+               server.setResponse(path, endless);
+               return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes + 1, QByteArray(32, 'x'));
+           })
+        << 0 << refused << false << QStringLiteral("more than the 1073741824 accepted");
+    LoopbackHttpServer::Response missing;
+    missing.status = 404;
+    QTest::newRow("signed, at the cap") << Setup(
+        [path, missing](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+            server.setResponse(path, missing);
+            return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes, QByteArray(32, 'x'));
+        }) << 0 << failed << true << QStringLiteral("download failed: HTTP status 404");
+
+    // 50 bytes a second against a floor of 1 KiB a second; then 3.2 KiB a second just above it.
+    LoopbackHttpServer::Response trickle = ok(package);
+    trickle.mode = LoopbackHttpServer::Mode::Trickle;
+    QTest::newRow("trickle under the minimum rate")
+        << serving(trickle) << 500 << failed << true << QStringLiteral("fewer than 1024 bytes a second came over");
+    trickle.trickleBytes = 64;
+    QTest::newRow("trickle above the minimum rate") << serving(trickle) << 500 << started << true << QString();
+
+    const QByteArray ok200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    QTest::newRow("endless status line") << serving(raw("HTTP/1.1 200 ", "a")) << 0 << failed << true
+                                         << QStringLiteral("status line longer than 8192");
+    QTest::newRow("endless header line") << serving(raw(ok200 + "X-Pad: ", "a")) << 0 << failed << true
+                                         << QStringLiteral("header line longer than 8192");
+    QTest::newRow("endless header block") << serving(raw(ok200, "X-Pad: a\r\n")) << 0 << failed << true
+                                          << QStringLiteral("answer head longer than 16384 bytes");
+    QTest::newRow("endless chunk-size line") << serving(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n1", "0")) << 0
+                                             << failed << true << QStringLiteral("chunk-size line longer than 8192");
+    QTest::newRow("chunk past the announced size")
+        << serving(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n1001\r\n", "h")) << 0 << failed << true
+        << QStringLiteral("body exceeds the limit of 4096 bytes");
+    QTest::newRow("endless body without a length")
+        << serving(endless) << 0 << failed << true << QStringLiteral("body exceeds the limit of 4096 bytes");
+    QTest::newRow("chunked package") << serving(raw(chunked(package, 1000))) << 0 << started << true << QString();
+    QTest::newRow("a name ending .desktop")
+        << Setup([package](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+               server.setResponse(QStringLiteral("/hostile.bin"), ok(package));
+               server.setResponse(QStringLiteral("/Corvane.desktop"), ok(package));
+               return manifestAnnouncing(signer, server.url(QStringLiteral("/Corvane.desktop")), package.size(),
+                                         sha256Of(package));
+           })
+        << 0 << started << false << QString();
+}
+
+// Whatever the package's server sends, the download ends as it should, leaves nothing behind and holds no more
+// than a bounded amount of memory.
+void tst_Upgrade::hostileDownload()
+{
+    using Setup = DownloadSetup;
+    QFETCH(Setup, setup);
+    QFETCH(int, rateWindowMs);
+    QFETCH(int, outcome);
+    QFETCH(bool, requested);
+    QFETCH(QString, why);
+    constexpr qint64 kBoundKb = 64 * 1024;
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    const QByteArray manifest = setup(m_server, m_signer, m_otherSigner);
+    const auto packageRequests = [this] {
+        int count = 0;
+        for (const QUrl &request : m_server.requests())
+            count += request.path() == QLatin1String("/hostile.bin") ? 1 : 0;
+        return count;
+    };
+    const int requestsBefore = packageRequests();
+    const bool measured = resetPeakMemory();
+    const qint64 idleKb = statusKb("VmRSS");
+
+    Download result;
+    runDownload(manifest, TestSigner::settingsXml(m_signer.publicKeyBase64()), &result, [&](Upgrade &upgrade) {
+        upgrade.setStallTimeout(5000);
+        if (rateWindowMs > 0)
+            upgrade.setMinimumAverageRate(1024, rateWindowMs);
+    });
+    const qint64 peakKb = statusKb("VmHWM");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome(outcome)});
+    QCOMPARE(packageRequests() > requestsBefore, requested);
+    if (outcome == int(Upgrade::DownloadOutcome::Started)) {
+        QCOMPARE(result.startedContent, QByteArray(4096, 'h'));
+        QCOMPARE(QFileInfo(result.started.first()).fileName(), startedFileName());
+        QVERIFY(QDir(QFileInfo(result.started.first()).path()).removeRecursively());
+    } else {
+        QVERIFY(result.started.isEmpty());
+    }
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+    if (!measured || idleKb < 0 || peakKb < 0) {
+        qInfo("peak memory not measured: no writable /proc/self/clear_refs or no /proc/self/status here");
+        return;
+    }
+    qInfo("peak memory above idle: %lld KiB", peakKb - idleKb);
+    QVERIFY2(peakKb - idleKb < kBoundKb, qPrintable(QStringLiteral("peak %1 KiB above idle").arg(peakKb - idleKb)));
 }
 
 // dowmloadPackage() returns at once; the window it shows is not modal; its Cancel ends the download and the
