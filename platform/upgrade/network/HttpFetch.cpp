@@ -513,9 +513,14 @@ bool HttpFetch::acceptBody(const char *data, qint64 size)
         return false;
     }
     if (m_sink) {
-        if (m_sink->write(data, size) != size) {
-            fail(QStringLiteral("cannot write the download: %1").arg(m_sink->errorString()));
-            return false;
+        // A short write is retried: the retry says why (a full disk, for one).
+        for (qint64 done = 0; done < size;) {
+            const qint64 wrote = m_sink->write(data + done, size - done);
+            if (wrote <= 0) {
+                fail(QStringLiteral("cannot write the download: %1").arg(m_sink->errorString()));
+                return false;
+            }
+            done += wrote;
         }
     } else {
         m_body.append(data, static_cast<int>(size));

@@ -16,6 +16,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +44,9 @@ const QString kApp = QStringLiteral("lumaset");
 const QString kRunning = QStringLiteral("3.1.2.50");
 constexpr int kShortDeadlineMs = 300;
 constexpr int kMalformed = 99;
+// Set for a run of this test inside a private mount of a small tmpfs at the folder it names.
+constexpr char kSmallTmpVariable[] = "CORVANE_TEST_SMALL_TMPDIR";
+constexpr qint64 kSmallTmpBytes = 48 * 1024 * 1024;
 
 upgrade::tagAppProperty appRecord()
 {
@@ -223,6 +227,8 @@ private slots:
     void downloadDeadlines();
     void hostileDownload_data();
     void hostileDownload();
+    void freeSpace_data();
+    void freeSpace();
     void downloadDoesNotBlockAndTellsItsEnd();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
@@ -259,7 +265,9 @@ void tst_Upgrade::initTestCase()
     QVERIFY(!qEnvironmentVariableIsEmpty("CORVANE_BIN_DIR"));
     Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
     // Downloads land in QDir::tempPath(); point it into the test's own folder to see what is left behind.
-    m_downloads = m_temp.filePath(QStringLiteral("tmp"));
+    // A run inside a small file system of its own (see freeSpace) downloads there.
+    m_downloads = qEnvironmentVariableIsSet(kSmallTmpVariable) ? qEnvironmentVariable(kSmallTmpVariable)
+                                                               : m_temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_downloads));
     // Windows takes its temporary folder from TMP.
 #ifdef Q_OS_WIN
@@ -1170,6 +1178,107 @@ void tst_Upgrade::hostileDownload()
     }
     qInfo("peak memory above idle: %lld KiB", peakKb - idleKb);
     QVERIFY2(peakKb - idleKb < kBoundKb, qPrintable(QStringLiteral("peak %1 KiB above idle").arg(peakKb - idleKb)));
+}
+
+void tst_Upgrade::freeSpace_data()
+{
+    QTest::addColumn<qint64>("beyondRoom"); // announced size minus what the folder has free beyond the margin
+    QTest::addColumn<bool>("fillAtRequest"); // the disk fills when the package is asked for
+    QTest::addColumn<bool>("requested");
+    QTest::addColumn<QString>("why");
+
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("fits beside the margin")
+        << -mib << false << true << QStringLiteral("download failed: HTTP status 404");
+    QTest::newRow("a MiB too large") << mib << false << false << QStringLiteral("bytes free, the package needs");
+    QTest::newRow("the disk fills during the download")
+        << -8 * mib << true << true << QStringLiteral("cannot write the download: No space left on device");
+}
+
+// The free space is judged before anything is fetched, and a disk that fills later ends the download with nothing
+// left behind. Runs itself again inside a private mount of a small tmpfs (unshare), where it can.
+void tst_Upgrade::freeSpace()
+{
+    QFETCH(qint64, beyondRoom);
+    QFETCH(bool, fillAtRequest);
+    QFETCH(bool, requested);
+    QFETCH(QString, why);
+
+    if (!qEnvironmentVariableIsSet(kSmallTmpVariable)) {
+#ifndef Q_OS_LINUX
+        QSKIP("needs a private mount of a small tmpfs (Linux)");
+#else
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("no unshare command here");
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        const QString small =
+            m_temp.filePath(QStringLiteral("small-%1").arg(QString(tag).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        QVERIFY(QDir().mkpath(small));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kSmallTmpVariable), small);
+        environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$1\" || exit 77; shift; exec \"$@\"")
+                         .arg(kSmallTmpBytes),
+                     QStringLiteral("sh"), small, QCoreApplication::applicationFilePath(),
+                     QStringLiteral("freeSpace:%1").arg(tag)});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        if (child.exitCode() == 77 || output.contains("unshare failed") || output.contains("Operation not permitted"))
+            QSKIP("no private mount of a small tmpfs here");
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : tst_Upgrade::freeSpace("), output.constData());
+        return;
+#endif
+    }
+
+    const QStorageInfo storage(m_downloads);
+    QVERIFY(storage.isValid());
+    QVERIFY(storage.bytesTotal() <= kSmallTmpBytes);
+    const qint64 size = storage.bytesAvailable() - Upgrade::kFreeSpaceMarginBytes + beyondRoom;
+    QVERIFY(size > 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    // The package the server would send: its size in one byte value, announced and signed.
+    const QByteArray package(static_cast<int>(size), 'f');
+    LoopbackHttpServer::Response response;
+    response.status = 404;
+    if (fillAtRequest)
+        response = ok(package);
+    m_server.setResponse(QStringLiteral("/space.bin"), response);
+    QMetaObject::Connection fill;
+    if (fillAtRequest) {
+        fill = connect(&m_server, &LoopbackHttpServer::requestReceived, this, [this](const QUrl &target) {
+            if (target.path() != QLatin1String("/space.bin"))
+                return;
+            // Everything but a MiB: the first MiB of the package is written, the next write fails.
+            QFile file(m_downloads + QStringLiteral("/filler"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(1024 * 1024, 'z');
+            while (QStorageInfo(m_downloads).bytesAvailable() > 2 * block.size())
+                QVERIFY(file.write(block) == block.size());
+        });
+    }
+    const auto packageRequests = [this] {
+        const QList<QUrl> requests = m_server.requests();
+        return std::count_if(requests.cbegin(), requests.cend(),
+                             [](const QUrl &request) { return request.path() == QLatin1String("/space.bin"); });
+    };
+    const auto requestsBefore = packageRequests();
+    Download result;
+    runDownload(manifestAnnouncing(m_signer, m_server.url(QStringLiteral("/space.bin")), size, sha256Of(package)),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &result);
+    disconnect(fill);
+    QFile::remove(m_downloads + QStringLiteral("/filler"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome::Failed});
+    QCOMPARE(packageRequests() > requestsBefore, requested);
+    QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 
 // dowmloadPackage() returns at once; the window it shows is not modal; its Cancel ends the download and the
