@@ -47,6 +47,10 @@ constexpr int kMalformed = 99;
 // Set for a run of this test inside a private mount of a small tmpfs at the folder it names.
 constexpr char kSmallTmpVariable[] = "CORVANE_TEST_SMALL_TMPDIR";
 constexpr qint64 kSmallTmpBytes = 48 * 1024 * 1024;
+// Set for a run of this test that ends its process through exit() in the middle of a download into the folder it
+// names.
+constexpr char kExitMidwayVariable[] = "CORVANE_TEST_EXIT_MIDWAY";
+constexpr int kExitMidwayCode = 42;
 
 upgrade::tagAppProperty appRecord()
 {
@@ -230,6 +234,8 @@ private slots:
     void freeSpace_data();
     void freeSpace();
     void downloadDoesNotBlockAndTellsItsEnd();
+    void anEndMidwayLeavesNothing_data();
+    void anEndMidwayLeavesNothing();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
     void publicKeyLookup();
@@ -266,8 +272,9 @@ void tst_Upgrade::initTestCase()
     Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
     // Downloads land in QDir::tempPath(); point it into the test's own folder to see what is left behind.
     // A run inside a small file system of its own (see freeSpace) downloads there.
-    m_downloads = qEnvironmentVariableIsSet(kSmallTmpVariable) ? qEnvironmentVariable(kSmallTmpVariable)
-                                                               : m_temp.filePath(QStringLiteral("tmp"));
+    m_downloads = qEnvironmentVariableIsSet(kSmallTmpVariable)     ? qEnvironmentVariable(kSmallTmpVariable)
+                  : qEnvironmentVariableIsSet(kExitMidwayVariable) ? qEnvironmentVariable(kExitMidwayVariable)
+                                                                   : m_temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_downloads));
     // Windows takes its temporary folder from TMP.
 #ifdef Q_OS_WIN
@@ -1278,6 +1285,66 @@ void tst_Upgrade::freeSpace()
         return;
     QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome::Failed});
     QCOMPARE(packageRequests() > requestsBefore, requested);
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::anEndMidwayLeavesNothing_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("the Upgrade object destroyed") << "destroyed";
+    QTest::newRow("the process ending through exit()") << "exit";
+}
+
+// However a download ends before it is done, the part that arrived goes with its temporary folder.
+void tst_Upgrade::anEndMidwayLeavesNothing()
+{
+    QFETCH(QString, end);
+    const bool inChild = qEnvironmentVariableIsSet(kExitMidwayVariable);
+    if (end == QLatin1String("exit") && !inChild) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The child downloads where this run looks; its own files stay beside.
+        environment.insert(QLatin1String(kExitMidwayVariable), m_downloads);
+        environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("anEndMidwayLeavesNothing:%1").arg(QString::fromUtf8(QTest::currentDataTag()))});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == kExitMidwayCode,
+                 child.readAll().constData());
+        QCOMPARE(entriesOf(m_downloads), QStringList());
+        return;
+    }
+
+    // 64 KiB over about five seconds.
+    const QByteArray package(64 * 1024, 'm');
+    LoopbackHttpServer::Response slow = ok(package);
+    slow.mode = LoopbackHttpServer::Mode::Trickle;
+    slow.trickleBytes = 256;
+    m_server.setResponse(QStringLiteral("/midway.bin"), slow);
+    m_server.setResponse(
+        QStringLiteral("/midway-manifest"),
+        ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/midway.bin")), package)));
+    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64()));
+
+    auto upgrade = std::make_unique<Upgrade>();
+    upgrade->setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
+    bool told = false;
+    upgrade->setUserNotifier([&told](Upgrade::DownloadOutcome, const QString &) { told = true; });
+    upgrade->setServerAddr(m_server.url(QStringLiteral("/midway-manifest")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade->checkUpdate(version, appRecord()));
+    upgrade->dowmloadPackage();
+    // Part of the package is on disk.
+    QTRY_VERIFY(QDirIterator(m_downloads, {QStringLiteral("upgrade-package.bin"), QStringLiteral("*.exe")}, QDir::Files,
+                             QDirIterator::Subdirectories)
+                    .hasNext());
+    QTRY_VERIFY(QFileInfo(QDirIterator(m_downloads, QDir::Dirs | QDir::NoDotAndDotDot).next()).isDir());
+    if (inChild)
+        std::exit(kExitMidwayCode); // what Qt does when the display connection is lost
+    upgrade.reset();
+    QVERIFY(!told);
     QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 
