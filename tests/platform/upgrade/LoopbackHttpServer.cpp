@@ -1,6 +1,9 @@
 #include "LoopbackHttpServer.h"
 
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -81,7 +84,34 @@ bool LoopbackHttpServer::start()
 
 QUrl LoopbackHttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_certificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+                    .arg(serverPort())
+                    .arg(path));
+}
+
+void LoopbackHttpServer::setTls(const QByteArray &certificatePem, const QByteArray &keyPem)
+{
+    m_certificate = certificatePem;
+    m_key = keyPem;
+}
+
+void LoopbackHttpServer::incomingConnection(qintptr socketDescriptor)
+{
+    if (m_certificate.isEmpty()) {
+        QTcpServer::incomingConnection(socketDescriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(QSslCertificate(m_certificate, QSsl::Pem));
+    const QSslKey key(m_key, m_key.contains("EC PRIVATE KEY") ? QSsl::Ec : QSsl::Rsa, QSsl::Pem);
+    socket->setPrivateKey(key.isNull() ? QSslKey(m_key, QSsl::Ec, QSsl::Pem) : key);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
 }
 
 void LoopbackHttpServer::setResponse(const QString &path, const Response &response)

@@ -39,6 +39,8 @@ public:
 
     // Listens on 127.0.0.1 at a free port.
     bool start();
+    // From now on every connection is TLS with this certificate and key (PEM); url() gives https addresses.
+    void setTls(const QByteArray &certificatePem, const QByteArray &keyPem);
     QUrl url(const QString &path) const;
 
     // `path` as it appears on the wire, percent-encoded.
@@ -53,11 +55,16 @@ public:
 signals:
     void requestReceived(const QUrl &target);
 
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QUrl &target);
 
     QHash<QString, Response> m_responses;
+    QByteArray m_certificate;
+    QByteArray m_key;
     QList<QUrl> m_requests;
 };

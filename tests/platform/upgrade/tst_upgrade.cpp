@@ -16,6 +16,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSslConfiguration>
 #include <QStorageInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -218,6 +219,8 @@ private slots:
     void hostileServer_data();
     void hostileServer();
     void repeatedKeysOverManyChecksKeepMemoryFlat();
+    void https_data();
+    void https();
     void checkSendsTheApplicationRecord();
     void checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck();
 
@@ -670,6 +673,106 @@ void tst_Upgrade::repeatedKeysOverManyChecksKeepMemoryFlat()
         QSKIP("no /proc/self/status here");
     qInfo("resident memory after %d checks: %+lld KiB", kChecks, after - before);
     QVERIFY2(after - before < kBoundKb, qPrintable(QStringLiteral("grew by %1 KiB").arg(after - before)));
+}
+
+void tst_Upgrade::https_data()
+{
+    QTest::addColumn<QString>("certificate"); // which of the certificates made below the server shows
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("issued by a trusted authority") << "server" << true << QString();
+    QTest::newRow("self-signed") << "self" << false << QStringLiteral("update check failed: TLS: ");
+    QTest::newRow("issued for another name") << "other" << false << QStringLiteral("update check failed: TLS: ");
+}
+
+// The same client over TLS: the certificate must verify for the address asked, and then the check and the
+// download run as over plain HTTP.
+void tst_Upgrade::https()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, found);
+    QFETCH(QString, why);
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty() || !QSslSocket::supportsSsl())
+        QSKIP("no openssl command or no TLS here");
+    // Made once for all rows: an authority, a certificate it issued for 127.0.0.1 and one for another name, and a
+    // self-signed one for 127.0.0.1.
+    const QDir dir(m_temp.filePath(QStringLiteral("tls")));
+    if (!dir.exists(QStringLiteral("self.pem"))) {
+        QVERIFY(QDir().mkpath(dir.path()));
+        const auto shell = [&dir](const QString &script) {
+            QProcess process;
+            process.setWorkingDirectory(dir.path());
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+            return process.waitForFinished(60000) && process.exitCode() == 0;
+        };
+        const QString key = QStringLiteral("-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes");
+        const QString issue =
+            QStringLiteral("openssl req %4 -keyout %1.key -out %1.csr -subj /CN=%2 2>/dev/null && "
+                           "printf 'subjectAltName=%3\\n' > %1.ext && "
+                           "openssl x509 -req -in %1.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out %1.pem -days 2 "
+                           "-extfile %1.ext 2>/dev/null");
+        QVERIFY(shell(QStringLiteral("openssl req -x509 %1 -keyout ca.key -out ca.pem -days 2 "
+                                     "-subj /CN=UpdateTestAuthority 2>/dev/null")
+                          .arg(key)));
+        QVERIFY(shell(
+            issue.arg(QStringLiteral("server"), QStringLiteral("127.0.0.1"), QStringLiteral("IP:127.0.0.1"), key)));
+        QVERIFY(shell(issue.arg(QStringLiteral("other"), QStringLiteral("other.example"),
+                                QStringLiteral("DNS:other.example"), key)));
+        QVERIFY(shell(QStringLiteral("openssl req -x509 %1 -keyout self.key -out self.pem -days 2 -subj /CN=127.0.0.1 "
+                                     "-addext subjectAltName=IP:127.0.0.1 2>/dev/null")
+                          .arg(key)));
+    }
+    const auto read = [dir](const QString &name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // The authority is trusted for this test only.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([saved] { QSslConfiguration::setDefaultConfiguration(saved); });
+    QSslConfiguration trusting = saved;
+    trusting.setCaCertificates(saved.caCertificates() + QSslCertificate::fromData(read(QStringLiteral("ca.pem"))));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    server.setTls(read(certificate + QStringLiteral(".pem")), read(certificate + QStringLiteral(".key")));
+    const QByteArray package(100 * 1024, 's');
+    server.setResponse(QStringLiteral("/tls.bin"), ok(package));
+    server.setResponse(
+        QStringLiteral("/tls-manifest"),
+        ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), server.url(QStringLiteral("/tls.bin")), package)));
+    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64()));
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    Upgrade upgrade;
+    upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
+    upgrade.setCheckTimeout(10000);
+    QByteArray started;
+    upgrade.setPackageStarter([&started](const QString &path) {
+        QFile file(path);
+        started = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        QDir(QFileInfo(path).path()).removeRecursively();
+        return true;
+    });
+    QList<Upgrade::DownloadOutcome> outcomes;
+    upgrade.setUserNotifier([&outcomes](Upgrade::DownloadOutcome end, const QString &) { outcomes << end; });
+    QVERIFY(server.url(QStringLiteral("/tls-manifest")).scheme() == QLatin1String("https"));
+    upgrade.setServerAddr(server.url(QStringLiteral("/tls-manifest")).toString().toStdString());
+    std::string version;
+    QCOMPARE(upgrade.checkUpdate(version, appRecord()), found);
+    if (!found) {
+        QCOMPARE(server.requests().size(), 0);
+        return;
+    }
+    upgrade.dowmloadPackage();
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrade.isDownloading(), 20000);
+    QCOMPARE(outcomes, {Upgrade::DownloadOutcome::Started});
+    QCOMPARE(started, package);
+    QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 
 void tst_Upgrade::checkSendsTheApplicationRecord()
