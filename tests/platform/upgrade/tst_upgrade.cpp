@@ -671,6 +671,11 @@ void tst_Upgrade::repeatedKeysOverManyChecksKeepMemoryFlat()
     const qint64 after = statusKb("VmRSS");
     if (before < 0 || after < 0)
         QSKIP("no /proc/self/status here");
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing here; its leak check does.
+    qInfo("resident memory after %d checks: %+lld KiB (not judged under AddressSanitizer)", kChecks, after - before);
+    return;
+#endif
     qInfo("resident memory after %d checks: %+lld KiB", kChecks, after - before);
     QVERIFY2(after - before < kBoundKb, qPrintable(QStringLiteral("grew by %1 KiB").arg(after - before)));
 }
@@ -1409,6 +1414,9 @@ void tst_Upgrade::anEndMidwayLeavesNothing()
         // The child downloads where this run looks; its own files stay beside.
         environment.insert(QLatin1String(kExitMidwayVariable), m_downloads);
         environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        // exit() leaves the objects of a running program behind by design; a leak check would only list them.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
