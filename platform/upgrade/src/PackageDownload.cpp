@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSet>
+#include <QHash>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -18,23 +18,27 @@ namespace upgrade {
 
 namespace {
 
-// The folders of downloads still running. A process that ends through exit() (Qt does on a lost display
-// connection) destroys no download object, so what is left here goes with the process's static objects.
+// The folders of downloads still running, each with the file being written in it. A process that ends through
+// exit() (Qt does on a lost display connection) destroys no download object, so what is left here goes with the
+// process's static objects.
 class RunningFolders final
 {
 public:
     ~RunningFolders()
     {
-        for (const QString &folder : qAsConst(m_folders)) {
+        for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+            // Windows removes no file that is still open.
+            if (QFile *file = it.value())
+                file->close();
             std::error_code ignored;
 #ifdef Q_OS_WIN
-            std::filesystem::remove_all(std::filesystem::path(folder.toStdWString()), ignored);
+            std::filesystem::remove_all(std::filesystem::path(it.key().toStdWString()), ignored);
 #else
-            std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()), ignored);
+            std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(it.key()).toStdString()), ignored);
 #endif
         }
     }
-    QSet<QString> m_folders;
+    QHash<QString, QFile *> m_folders;
 };
 
 RunningFolders &runningFolders()
@@ -81,8 +85,10 @@ PackageDownload::~PackageDownload()
 {
     // The transfer goes before the file it writes to and the folder that holds it.
     m_transfer.reset();
-    m_file.reset();
+    if (m_file)
+        m_file->close();
     removeFolder();
+    m_file.reset();
 }
 
 void PackageDownload::start()
@@ -124,8 +130,8 @@ void PackageDownload::start()
             notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
-    runningFolders().m_folders.insert(m_folder->path());
     m_file = std::make_unique<QFile>(m_folder->filePath(packageFileName(m_plan.appName, package.version)));
+    runningFolders().m_folders.insert(m_folder->path(), m_file.get());
     // Unbuffered: every write reaches the file system at once and a full disk fails that write, not a late flush.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCWarning(lcUpgrade).noquote() << "download failed: cannot create"
@@ -239,8 +245,8 @@ void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString &messa
     m_ended = true;
     // Whatever was not started goes now, not when this object does: the transfer is over and writes no more.
     if (outcome != Upgrade::DownloadOutcome::Started && outcome != Upgrade::DownloadOutcome::NotStarted) {
-        m_file.reset();
         removeFolder();
+        m_file.reset();
     }
     emit ended(outcome, message);
 }
@@ -249,6 +255,9 @@ void PackageDownload::removeFolder()
 {
     if (!m_folder)
         return;
+    // Closed first: Windows removes no file that is still open.
+    if (m_file)
+        m_file->close();
     const QString path = m_folder->path();
     m_folder.reset();
     runningFolders().m_folders.remove(path);

@@ -1414,6 +1414,7 @@ void tst_Upgrade::anEndMidwayLeavesNothing()
         // The child downloads where this run looks; its own files stay beside.
         environment.insert(QLatin1String(kExitMidwayVariable), m_downloads);
         environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        environment.insert(QStringLiteral("TMP"), QDir::toNativeSeparators(m_temp.path()));
         // exit() leaves the objects of a running program behind by design; a leak check would only list them.
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
