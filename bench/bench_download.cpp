@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -241,7 +242,8 @@ int main(int argc, char **argv)
     record.appName = "lumaset";
     record.version = "3.1.2.50";
     // One download through the layer: from dowmloadPackage() to the verified package handed to the starter.
-    const auto layerRun = [&](qint64 *peakAboveIdleKb) -> double {
+    // The longest the event loop went without serving a 2 ms timer during a download: what a click would wait.
+    const auto layerRun = [&](qint64 *peakAboveIdleKb, double *longestGapMs) -> double {
         upgrade::Upgrade upgrade;
         upgrade.setSettingsFile(settings);
         upgrade.setServerAddr(QString(base + QStringLiteral("/manifest")).toStdString());
@@ -262,11 +264,23 @@ int main(int argc, char **argv)
         const bool measured = resetPeakMemory();
         const qint64 idle = statusKb("VmRSS");
         QElapsedTimer timer;
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
         timer.start();
+        sinceTick.start();
+        ticker.start(2);
         upgrade.dowmloadPackage();
         while (!ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double elapsed = timer.nsecsElapsed() / 1e9;
+        ticker.stop();
+        *longestGapMs = longest;
         *peakAboveIdleKb = measured ? statusKb("VmHWM") - idle : -1;
         if (outcome != upgrade::Upgrade::DownloadOutcome::Started || started.isEmpty())
             return -1;
@@ -292,17 +306,18 @@ int main(int argc, char **argv)
         return elapsed;
     };
 
-    QVector<double> layer, reference, ratios;
+    QVector<double> layer, reference, ratios, gaps;
     qint64 peakKb = 0;
     for (int round = 0; round <= rounds; ++round) {
         qint64 roundPeak = -1;
+        double gap = 0;
         double a = 0, b = 0;
         if (round % 2 == 0) {
-            a = layerRun(&roundPeak);
+            a = layerRun(&roundPeak, &gap);
             b = referenceRun();
         } else {
             b = referenceRun();
-            a = layerRun(&roundPeak);
+            a = layerRun(&roundPeak, &gap);
         }
         if (a < 0 || b < 0) {
             out() << "# bench_download: a run failed (layer " << a << ", reference " << b << ")\n";
@@ -314,8 +329,10 @@ int main(int argc, char **argv)
         reference << b;
         ratios << a / b;
         peakKb = qMax(peakKb, roundPeak);
+        gaps << gap;
         out() << "# round " << round << ": layer " << BenchStats::seconds(a) << ", curl + sha256sum "
-              << BenchStats::seconds(b) << ", peak " << roundPeak << " KiB above idle\n";
+              << BenchStats::seconds(b) << ", peak " << roundPeak << " KiB above idle, longest event-loop gap "
+              << BenchStats::milliseconds(gap) << "\n";
         out().flush();
     }
     out().flush();
@@ -328,5 +345,9 @@ int main(int argc, char **argv)
                          QStringLiteral("%1 MiB").arg(peakKb / 1024.0, 0, 'f', 1), QStringLiteral("-"), qQNaN(),
                          QStringLiteral("< 64 MiB"),
                          peakKb >= 0 && peakKb < 64 * 1024 ? QStringLiteral("yes") : QStringLiteral("no"));
+    const double longestGap = BenchStats::maximum(gaps);
+    BenchStats::printRow(QStringLiteral("download %1 MiB, longest event-loop gap (2 ms timer)").arg(size >> 20),
+                         BenchStats::milliseconds(longestGap), QStringLiteral("-"), qQNaN(), QStringLiteral("<= 16 ms"),
+                         longestGap <= 16.0 ? QStringLiteral("yes") : QStringLiteral("no"));
     return 0;
 }
