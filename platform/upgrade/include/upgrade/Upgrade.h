@@ -42,7 +42,7 @@ namespace upgrade {
 //   size=<the package's size in bytes, decimal>
 //   sha256=<the package's SHA-256, 64 lower-case hex digits>
 // so a package signed for one version cannot be offered as another. The signature is checked before the first
-// byte of the package is asked for, and so are the announced size (at most kMaxPackageBytes, and no more than
+// byte of the package is asked for, and so is the announced size (at most kMaxPackageBytes, and no more than
 // the temporary folder's free space less kFreeSpaceMarginBytes). The SHA-256 is computed as the bytes arrive,
 // and the download stops at the first byte past the announced size. A package is started only when its size
 // and SHA-256 match the manifest and its version is newer than the one the check ran for. The file is named by
