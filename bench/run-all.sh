@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$here/build}
 bench=$build_dir/bench
-targets=(bench_removal bench_probe bench_startup bench_bare_window bench_responsiveness Corvane LumasetPlugin uninstaller)
+targets=(bench_removal bench_probe bench_download bench_startup bench_bare_window bench_responsiveness Corvane LumasetPlugin uninstaller)
 
 for tool in pgrep rm xvfb-run openbox; do
     command -v "$tool" >/dev/null || { echo "run-all: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
@@ -62,6 +62,8 @@ echo "run-all: removal (engine's directory step vs rm -rf)" >&2
 TMPDIR=$BENCH_TMPDIR collect "$bench/bench_removal" || failed=1
 echo "run-all: process probe (isProcessRunning vs pgrep -x)" >&2
 collect "$bench/bench_probe" || failed=1
+echo "run-all: update download (layer vs curl -o + sha256sum)" >&2
+TMPDIR=$BENCH_TMPDIR collect "$bench/bench_download" || failed=1
 echo "run-all: start-up and responsiveness under Xvfb" >&2
 export BENCH_BIN=$build_dir/bin BENCH_DIR=$bench BENCH_TREES=$BENCH_TMPDIR
 # shellcheck disable=SC2016

@@ -31,7 +31,7 @@ for t in "${targets[@]}"; do
     dict=$here/xml.dict
     case $t in manifest) dict=$here/json.dict ;; version) dict= ;; esac
     mkdir -p "$out/work/$t"
-    # The manifest target parses JSON with Qt, whose known leak (lsan.supp) is named only with full unwinding.
+    # The manifest target runs with full unwinding, so that a leak inside Qt's JSON parser would show its frames.
     unwind=1
     [ "$t" = manifest ] && unwind=0
     # New inputs go to the scratch folder (the first one); the seeds in the tree stay as they are.

@@ -3,7 +3,6 @@
 #include "HttpFetch.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QThread>
 
 #include <openssl/evp.h>
@@ -25,10 +24,8 @@ class HttpTransfer final : public PackageTransfer
 {
 public:
     HttpTransfer(const QUrl &url, qint64 maxBytes, QIODevice *sink)
-        : m_fetch(&m_manager, url, maxBytes, sink)
+        : m_fetch(url, maxBytes, sink)
     { }
-    // The fetch goes before the manager it uses.
-    ~HttpTransfer() override = default;
 
     void start() override { m_fetch.start(); }
     void cancel() override { m_fetch.cancel(); }
@@ -37,9 +34,11 @@ public:
     bool wasCancelled() const override { return m_fetch.wasCancelled(); }
     bool stalled() const override { return m_fetch.stalled(); }
     bool timedOut() const override { return m_fetch.timedOut(); }
+    bool tooSlow() const override { return m_fetch.tooSlow(); }
     QString errorString() const override { return m_fetch.errorString(); }
+    qint64 bytesReceived() const override { return m_fetch.bytesReceived(); }
+    QByteArray bodySha256() const override { return m_fetch.bodySha256(); }
 
-    QNetworkAccessManager m_manager;
     HttpFetch m_fetch;
 };
 
@@ -47,12 +46,11 @@ public:
 
 NetworkModule::FetchResult UpgradeNetwork::fetch(const QUrl &url, qint64 maxBytes, int deadlineMs)
 {
-    // A thread of its own with its own network access manager, so that a slow server cannot stall the caller's
+    // A thread of its own, so that a slow server cannot stall the caller's
     // event processing.
     FetchResult result;
     std::unique_ptr<QThread> worker(QThread::create([&result, url, maxBytes, deadlineMs] {
-        QNetworkAccessManager manager;
-        HttpFetch fetch(&manager, url, maxBytes);
+        HttpFetch fetch(url, maxBytes);
         fetch.setDeadline(deadlineMs);
         QEventLoop loop;
         QObject::connect(&fetch, &HttpFetch::finished, &loop, &QEventLoop::quit);
@@ -72,15 +70,17 @@ NetworkModule::FetchResult UpgradeNetwork::fetch(const QUrl &url, qint64 maxByte
     return result;
 }
 
-std::unique_ptr<PackageTransfer> UpgradeNetwork::createTransfer(const QUrl &url, qint64 maxBytes, QIODevice *sink,
-                                                                int stallTimeoutMs, int deadlineMs,
+std::unique_ptr<PackageTransfer> UpgradeNetwork::createTransfer(const QUrl &url, const TransferRules &rules,
+                                                                QIODevice *sink,
                                                                 std::function<void(qint64 received)> progress,
                                                                 std::function<void()> finished)
 {
-    auto transfer = std::make_unique<HttpTransfer>(url, maxBytes, sink);
+    auto transfer = std::make_unique<HttpTransfer>(url, rules.maxBytes, sink);
     HttpFetch &fetch = transfer->m_fetch;
-    fetch.setStallTimeout(stallTimeoutMs);
-    fetch.setDeadline(deadlineMs);
+    fetch.setStallTimeout(rules.stallTimeoutMs);
+    fetch.setDeadline(rules.deadlineMs);
+    fetch.setMinimumRate(rules.minimumBytesPerSecond, rules.rateWindowMs);
+    fetch.setHashBody(true);
     QObject::connect(&fetch, &HttpFetch::progress, &fetch, [progress](qint64 received) {
         if (progress)
             progress(received);

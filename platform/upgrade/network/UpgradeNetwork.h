@@ -15,8 +15,7 @@ class UpgradeNetwork final : public QObject, public NetworkModule
 
 public:
     FetchResult fetch(const QUrl &url, qint64 maxBytes, int deadlineMs) override;
-    std::unique_ptr<PackageTransfer> createTransfer(const QUrl &url, qint64 maxBytes, QIODevice *sink,
-                                                    int stallTimeoutMs, int deadlineMs,
+    std::unique_ptr<PackageTransfer> createTransfer(const QUrl &url, const TransferRules &rules, QIODevice *sink,
                                                     std::function<void(qint64 received)> progress,
                                                     std::function<void()> finished) override;
     bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature,

@@ -7,29 +7,64 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+
+#include <filesystem>
+#include <system_error>
 
 namespace upgrade {
 
 namespace {
 
-constexpr int kMaxFileNameLength = 100;
-
-// The name comes from the server: keep it to a plain file name so that it cannot point anywhere else.
-QString packageFileName(const QUrl &url)
+// The folders of downloads still running, each with the file being written in it. A process that ends through
+// exit() (Qt does on a lost display connection) destroys no download object, so what is left here goes with the
+// process's static objects.
+class RunningFolders final
 {
-    QString name;
-    for (const QChar c : url.fileName()) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
-                           || u == '-' || u == '_';
-        if (plain)
-            name.append(c);
+public:
+    ~RunningFolders()
+    {
+        for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+            // Windows removes no file that is still open.
+            if (QFile *file = it.value())
+                file->close();
+            std::error_code ignored;
+#ifdef Q_OS_WIN
+            std::filesystem::remove_all(std::filesystem::path(it.key().toStdWString()), ignored);
+#else
+            std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(it.key()).toStdString()), ignored);
+#endif
+        }
     }
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    name.truncate(kMaxFileNameLength);
-    return name.isEmpty() ? QStringLiteral("package") : name;
+    QHash<QString, QFile *> m_folders;
+};
+
+RunningFolders &runningFolders()
+{
+    static RunningFolders folders;
+    return folders;
+}
+
+// Ours, never the server's: the name picks the handler that opens the file.
+QString packageFileName(const QString &appName, const VersionNumber &version)
+{
+#ifdef Q_OS_WIN
+    QString app;
+    for (const QChar c : appName) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
+            app.append(c);
+    }
+    if (app.isEmpty())
+        app = QStringLiteral("upgrade");
+    return QStringLiteral("%1-%2-setup.exe").arg(app.left(64), version.toString());
+#else
+    Q_UNUSED(appName)
+    Q_UNUSED(version)
+    return QStringLiteral("upgrade-package.bin");
+#endif
 }
 
 // Texts are marked with QT_TRANSLATE_NOOP where they are written, so that lupdate finds them.
@@ -50,30 +85,70 @@ PackageDownload::~PackageDownload()
 {
     // The transfer goes before the file it writes to and the folder that holds it.
     m_transfer.reset();
+    if (m_file)
+        m_file->close();
+    removeFolder();
     m_file.reset();
-    m_folder.reset();
 }
 
 void PackageDownload::start()
 {
-    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/upgrade-XXXXXX"));
+    const UpdateManifest &package = m_plan.package;
+    QString why;
+    if (!PackageVerifier::verifySignature(m_plan.appName, package, m_plan.publicKey, *m_plan.module, &why)) {
+        qCWarning(lcUpgrade).noquote() << "package refused before its download:" << why;
+        end(Upgrade::DownloadOutcome::Refused,
+            notInstalled(QT_TRANSLATE_NOOP(
+                "Upgrade", "The offered update is not the one its publisher released, so it was not downloaded.")));
+        return;
+    }
+    if (package.packageSize > Upgrade::kMaxPackageBytes) {
+        qCWarning(lcUpgrade).noquote() << "package refused before its download: it announces" << package.packageSize
+                                       << "bytes, more than the" << Upgrade::kMaxPackageBytes << "accepted";
+        end(Upgrade::DownloadOutcome::Refused,
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The offered update is too large, so it was not downloaded.")));
+        return;
+    }
+    const QString tempPath = QDir::tempPath();
+    const QStorageInfo storage(tempPath);
+    const qint64 available = storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
+    if (available >= 0 && available - Upgrade::kFreeSpaceMarginBytes < package.packageSize) {
+        qCWarning(lcUpgrade).noquote() << "download not started:" << QDir::toNativeSeparators(tempPath) << "has"
+                                       << available << "bytes free, the package needs" << package.packageSize << "and"
+                                       << Upgrade::kFreeSpaceMarginBytes << "to spare";
+        end(Upgrade::DownloadOutcome::Failed,
+            notInstalled(QT_TRANSLATE_NOOP(
+                "Upgrade", "There is not enough free space for the update, so it was not downloaded.")));
+        return;
+    }
+
+    m_folder = std::make_unique<QTemporaryDir>(tempPath + QStringLiteral("/upgrade-XXXXXX"));
     if (!m_folder->isValid()) {
         qCWarning(lcUpgrade).noquote() << "download not started: no temporary folder:" << m_folder->errorString();
+        m_folder.reset();
         end(Upgrade::DownloadOutcome::Failed,
             notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
-    m_file = std::make_unique<QFile>(m_folder->filePath(packageFileName(m_plan.package.packageUrl)));
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    m_file = std::make_unique<QFile>(m_folder->filePath(packageFileName(m_plan.appName, package.version)));
+    runningFolders().m_folders.insert(m_folder->path(), m_file.get());
+    // Unbuffered: every write reaches the file system at once and a full disk fails that write, not a late flush.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCWarning(lcUpgrade).noquote() << "download failed: cannot create"
                                        << QDir::toNativeSeparators(m_file->fileName()) << m_file->errorString();
         end(Upgrade::DownloadOutcome::Failed,
             notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
+    TransferRules rules;
+    rules.maxBytes = package.packageSize;
+    rules.stallTimeoutMs = m_plan.stallTimeoutMs;
+    rules.deadlineMs = m_plan.deadlineMs;
+    rules.minimumBytesPerSecond = m_plan.minimumAverageBytesPerSecond;
+    rules.rateWindowMs = m_plan.rateWindowMs;
     m_transfer = m_plan.module->createTransfer(
-        m_plan.package.packageUrl, m_plan.package.packageSize, m_file.get(), m_plan.stallTimeoutMs, m_plan.deadlineMs,
-        [this](qint64 received) { emit progress(received); }, [this] { onFetchFinished(); });
+        package.packageUrl, rules, m_file.get(), [this](qint64 received) { emit progress(received); },
+        [this] { onFetchFinished(); });
     m_transfer->start();
 }
 
@@ -85,13 +160,13 @@ void PackageDownload::cancel()
 
 void PackageDownload::onFetchFinished()
 {
-    m_file->close();
     if (m_ended)
         return;
     const QString filePath = m_file->fileName();
     if (!m_transfer->succeeded()) {
+        m_file->close();
         qCWarning(lcUpgrade).noquote() << "download failed:" << m_transfer->errorString();
-        // The temporary folder goes with this object, and with it whatever part of the package arrived.
+        // The temporary folder goes now, and with it whatever part of the package arrived.
         if (m_transfer->wasCancelled())
             end(Upgrade::DownloadOutcome::Cancelled,
                 notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The download was cancelled.")));
@@ -99,6 +174,10 @@ void PackageDownload::onFetchFinished()
             end(Upgrade::DownloadOutcome::Failed,
                 notInstalled(
                     QT_TRANSLATE_NOOP("Upgrade", "The update server stopped sending, so the download was ended.")));
+        else if (m_transfer->tooSlow())
+            end(Upgrade::DownloadOutcome::Failed,
+                notInstalled(
+                    QT_TRANSLATE_NOOP("Upgrade", "The update server sent far too slowly, so the download was ended.")));
         else if (m_transfer->timedOut())
             end(Upgrade::DownloadOutcome::Failed,
                 notInstalled(QT_TRANSLATE_NOOP("Upgrade",
@@ -108,11 +187,23 @@ void PackageDownload::onFetchFinished()
                 notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
+    // What is started is the file, so the file must hold what was hashed: every write was checked, and its size
+    // is read through the open handle.
+    const qint64 onDisk = m_file->size();
+    const bool written = m_file->error() == QFileDevice::NoError && onDisk == m_transfer->bytesReceived();
+    m_file->close();
+    if (!written) {
+        qCWarning(lcUpgrade).noquote() << "download failed: the package file holds" << onDisk << "of"
+                                       << m_transfer->bytesReceived() << "bytes:" << m_file->errorString();
+        end(Upgrade::DownloadOutcome::Failed,
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
+        return;
+    }
 
     QString why;
-    if (!PackageVerifier::verify(filePath, m_plan.appName, m_plan.package, m_plan.publicKey, *m_plan.module, &why)) {
+    if (!PackageVerifier::matchesManifest(m_transfer->bytesReceived(), m_transfer->bodySha256(), m_plan.package,
+                                          &why)) {
         qCWarning(lcUpgrade).noquote() << "downloaded package refused and deleted:" << why;
-        QFile::remove(filePath);
         end(Upgrade::DownloadOutcome::Refused,
             notInstalled(QT_TRANSLATE_NOOP(
                 "Upgrade", "The downloaded update is not the one its publisher released, so it was deleted.")));
@@ -122,7 +213,6 @@ void PackageDownload::onFetchFinished()
     if (m_plan.package.version.compare(m_plan.running) <= 0) {
         qCWarning(lcUpgrade).noquote() << "verified package not started: version" << m_plan.package.versionText
                                        << "is not newer than" << m_plan.running.toString();
-        QFile::remove(filePath);
         end(Upgrade::DownloadOutcome::Refused,
             notInstalled(QT_TRANSLATE_NOOP(
                 "Upgrade", "The downloaded update is not newer than this program, so it was deleted.")));
@@ -131,6 +221,7 @@ void PackageDownload::onFetchFinished()
 
     // The started installer still needs its file.
     m_folder->setAutoRemove(false);
+    runningFolders().m_folders.remove(m_folder->path());
     if (!m_plan.starter(filePath)) {
         qCWarning(lcUpgrade).noquote() << "verified package could not be started:"
                                        << QDir::toNativeSeparators(filePath);
@@ -154,10 +245,22 @@ void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString &messa
     m_ended = true;
     // Whatever was not started goes now, not when this object does: the transfer is over and writes no more.
     if (outcome != Upgrade::DownloadOutcome::Started && outcome != Upgrade::DownloadOutcome::NotStarted) {
+        removeFolder();
         m_file.reset();
-        m_folder.reset();
     }
     emit ended(outcome, message);
+}
+
+void PackageDownload::removeFolder()
+{
+    if (!m_folder)
+        return;
+    // Closed first: Windows removes no file that is still open.
+    if (m_file)
+        m_file->close();
+    const QString path = m_folder->path();
+    m_folder.reset();
+    runningFolders().m_folders.remove(path);
 }
 
 } // namespace upgrade

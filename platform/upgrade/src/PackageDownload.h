@@ -29,6 +29,8 @@ public:
         QByteArray publicKey;
         int stallTimeoutMs = 0;
         int deadlineMs = 0;
+        qint64 minimumAverageBytesPerSecond = 0;
+        int rateWindowMs = 0;
         Upgrade::PackageStarter starter;
         NetworkModule *module = nullptr; // loaded; lives as long as the process
     };
@@ -37,7 +39,8 @@ public:
     // Stops a running transfer without a word; the temporary folder and what arrived go with it.
     ~PackageDownload() override;
 
-    // Ends once, through ended(), possibly before start() returns.
+    // Checks the signature, the size and the free space before anything is fetched, then fetches. Ends once,
+    // through ended(), possibly before start() returns.
     void start();
     void cancel();
 
@@ -48,6 +51,7 @@ signals:
 private:
     void onFetchFinished();
     void end(Upgrade::DownloadOutcome outcome, const QString &message);
+    void removeFolder();
 
     Plan m_plan;
     std::unique_ptr<QTemporaryDir> m_folder;

@@ -3,7 +3,6 @@
 #include "upgrade/NetworkModule.h"
 #include "upgrade/UpdateManifest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -82,25 +81,22 @@ QByteArray PackageVerifier::signedMessage(const QString &appName, const UpdateMa
            + '\n';
 }
 
-bool PackageVerifier::verify(const QString &filePath, const QString &appName, const UpdateManifest &manifest,
-                             const QByteArray &publicKey, NetworkModule &module, QString *why)
+bool PackageVerifier::verifySignature(const QString &appName, const UpdateManifest &manifest,
+                                      const QByteArray &publicKey, NetworkModule &module, QString *why)
 {
     if (publicKey.size() != kPublicKeySize)
         return refuse(why, QStringLiteral("no update key"));
-
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
-    if (file.size() != manifest.packageSize)
-        return refuse(why,
-                      QStringLiteral("package has %1 bytes, expected %2").arg(file.size()).arg(manifest.packageSize));
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    if (!sha256.addData(&file) || file.pos() != manifest.packageSize)
-        return refuse(why, QStringLiteral("cannot read the package: %1").arg(file.errorString()));
-    if (sha256.result() != manifest.packageSha256)
-        return refuse(why, QStringLiteral("package SHA-256 does not match"));
-
     return module.verifyEd25519(publicKey, signedMessage(appName, manifest), manifest.packageSignature, why);
+}
+
+bool PackageVerifier::matchesManifest(qint64 size, const QByteArray &sha256, const UpdateManifest &manifest,
+                                      QString *why)
+{
+    if (size != manifest.packageSize)
+        return refuse(why, QStringLiteral("package has %1 bytes, expected %2").arg(size).arg(manifest.packageSize));
+    if (sha256 != manifest.packageSha256)
+        return refuse(why, QStringLiteral("package SHA-256 does not match"));
+    return true;
 }
 
 } // namespace upgrade

@@ -6,7 +6,12 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <QSet>
+
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace upgrade {
 
@@ -25,6 +30,88 @@ bool isHex(const QString &text)
     return true;
 }
 
+// Reads the JSON string that starts at json[i] (a quote) into `text`; i ends past its closing quote.
+bool readString(const QByteArray &json, int &i, QString *text)
+{
+    const int n = json.size();
+    int run = ++i;
+    while (i < n) {
+        const char c = json.at(i);
+        if (c == '"') {
+            text->append(QString::fromUtf8(json.constData() + run, i - run));
+            ++i;
+            return true;
+        }
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        text->append(QString::fromUtf8(json.constData() + run, i - run));
+        if (i + 1 >= n)
+            return false;
+        const char escaped = json.at(i + 1);
+        if (escaped == 'u') {
+            bool ok = false;
+            const ushort unit = json.mid(i + 2, 4).toUShort(&ok, 16);
+            if (!ok || i + 6 > n)
+                return false;
+            // Surrogate pairs come as two units, which is what a QString holds.
+            text->append(QChar(unit));
+            i += 6;
+        } else {
+            static const char from[] = "\"\\/bfnrt";
+            static const char to[] = "\"\\/\b\f\n\r\t";
+            const char *found = std::strchr(from, escaped);
+            if (!found || escaped == '\0')
+                return false;
+            text->append(QLatin1Char(to[found - from]));
+            i += 2;
+        }
+        run = i;
+    }
+    return false;
+}
+
+// Qt's JSON parser keeps no more than one value of a repeated key and leaks the others when they are objects or
+// arrays, so a manifest that repeats a key is refused before Qt parses it. Only what decides that is read here:
+// containers, strings and the colon after a key; everything else is left to Qt's parser, which judges the whole.
+bool findRepeatedKey(const QByteArray &json, QString *repeated)
+{
+    // One entry per open container: the keys seen so far for an object, nothing for an array. Iterative, so
+    // that the deepest nesting 64 KiB can hold costs no stack.
+    std::vector<std::optional<QSet<QString>>> open;
+    const int n = json.size();
+    int i = 0;
+    while (i < n) {
+        const char c = json.at(i);
+        if (c == '"') {
+            QString text;
+            if (!readString(json, i, &text))
+                return false;
+            int next = i;
+            while (next < n
+                   && (json.at(next) == ' ' || json.at(next) == '\t' || json.at(next) == '\n' || json.at(next) == '\r'))
+                ++next;
+            if (next < n && json.at(next) == ':' && !open.empty() && open.back()) {
+                if (open.back()->contains(text)) {
+                    *repeated = text;
+                    return true;
+                }
+                open.back()->insert(text);
+            }
+            continue;
+        }
+        if (c == '{')
+            open.emplace_back(QSet<QString>());
+        else if (c == '[')
+            open.emplace_back(std::nullopt);
+        else if ((c == '}' || c == ']') && !open.empty())
+            open.pop_back();
+        ++i;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray &json, const QString &expectedApp, QString *why)
@@ -35,6 +122,9 @@ std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray &json, cons
         return std::nullopt;
     };
 
+    QString repeated;
+    if (findRepeatedKey(json, &repeated))
+        return refuse(QStringLiteral("the key \"%1\" appears twice in one object").arg(repeated.left(64)));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)

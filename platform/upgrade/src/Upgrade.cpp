@@ -110,6 +110,8 @@ public:
     int stallTimeoutMs = kDefaultStallTimeoutMs;
     int downloadBaseMs = kDefaultDownloadBaseMs;
     qint64 minimumBytesPerSecond = kDefaultMinimumBytesPerSecond;
+    qint64 minimumAverageBytesPerSecond = kDefaultMinimumAverageBytesPerSecond;
+    int rateWindowMs = kDefaultRateWindowMs;
     PackageStarter starter = openWithDesktop;
     UserNotifier notifier;
     // The offer of the last check, with the application it was made for; a check that fails forgets it.
@@ -142,6 +144,12 @@ void Upgrade::setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond)
 {
     d->downloadBaseMs = baseMsecs > 0 ? baseMsecs : kDefaultDownloadBaseMs;
     d->minimumBytesPerSecond = minimumBytesPerSecond > 0 ? minimumBytesPerSecond : kDefaultMinimumBytesPerSecond;
+}
+
+void Upgrade::setMinimumAverageRate(qint64 bytesPerSecond, int windowMsecs)
+{
+    d->minimumAverageBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : kDefaultMinimumAverageBytesPerSecond;
+    d->rateWindowMs = windowMsecs > 0 ? windowMsecs : kDefaultRateWindowMs;
 }
 
 void Upgrade::setServerAddr(const std::string &address)
@@ -230,6 +238,10 @@ bool Upgrade::checkUpdate(std::string &version, const tagAppProperty &app)
                                     << current << "is running";
         return false;
     }
+    if (!UrlRules::isAllowedPackageUrl(url, manifest->packageUrl, &why)) {
+        qCWarning(lcUpgrade).noquote() << "update check failed:" << why;
+        return false;
+    }
     d->manifest = manifest;
     d->offeredApp = QString::fromStdString(app.appName);
     d->offeredAgainst = *currentVersion;
@@ -275,6 +287,8 @@ void Upgrade::dowmloadPackage()
     plan.publicKey = key;
     plan.stallTimeoutMs = d->stallTimeoutMs;
     plan.deadlineMs = d->deadlineFor(plan.package.packageSize);
+    plan.minimumAverageBytesPerSecond = d->minimumAverageBytesPerSecond;
+    plan.rateWindowMs = d->rateWindowMs;
     plan.starter = d->starter;
     plan.module = module;
     d->download = std::make_unique<PackageDownload>(plan);

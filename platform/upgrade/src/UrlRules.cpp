@@ -66,4 +66,15 @@ bool UrlRules::isAllowedRedirect(const QUrl &from, const QUrl &to, QString *why)
     return true;
 }
 
+bool UrlRules::isAllowedPackageUrl(const QUrl &manifest, const QUrl &package, QString *why)
+{
+    QString reason;
+    if (isAllowedRedirect(manifest, package, &reason))
+        return true;
+    if (why)
+        *why = QStringLiteral("package address %1 refused: not where the manifest came from (%2)")
+                   .arg(package.toDisplayString(), reason);
+    return false;
+}
+
 } // namespace upgrade

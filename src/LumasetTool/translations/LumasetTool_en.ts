@@ -136,6 +136,22 @@
         <translation>The download was cancelled.</translation>
     </message>
     <message>
+        <source>The offered update is not the one its publisher released, so it was not downloaded.</source>
+        <translation>The offered update is not the one its publisher released, so it was not downloaded.</translation>
+    </message>
+    <message>
+        <source>The offered update is too large, so it was not downloaded.</source>
+        <translation>The offered update is too large, so it was not downloaded.</translation>
+    </message>
+    <message>
+        <source>There is not enough free space for the update, so it was not downloaded.</source>
+        <translation>There is not enough free space for the update, so it was not downloaded.</translation>
+    </message>
+    <message>
+        <source>The update server sent far too slowly, so the download was ended.</source>
+        <translation>The update server sent far too slowly, so the download was ended.</translation>
+    </message>
+    <message>
         <source>The update server stopped sending, so the download was ended.</source>
         <translation>The update server stopped sending, so the download was ended.</translation>
     </message>

@@ -136,6 +136,22 @@
         <translation>下载已取消。</translation>
     </message>
     <message>
+        <source>The offered update is not the one its publisher released, so it was not downloaded.</source>
+        <translation>提供的更新不是其发布者发布的版本，因此未下载。</translation>
+    </message>
+    <message>
+        <source>The offered update is too large, so it was not downloaded.</source>
+        <translation>提供的更新过大，因此未下载。</translation>
+    </message>
+    <message>
+        <source>There is not enough free space for the update, so it was not downloaded.</source>
+        <translation>可用空间不足以存放更新，因此未下载。</translation>
+    </message>
+    <message>
+        <source>The update server sent far too slowly, so the download was ended.</source>
+        <translation>更新服务器发送数据过慢，下载已结束。</translation>
+    </message>
+    <message>
         <source>The update server stopped sending, so the download was ended.</source>
         <translation>更新服务器停止发送数据，下载已结束。</translation>
     </message>

@@ -62,6 +62,8 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 [ -n "$progress" ] || fail "no download window after \"Upgrade\""
+# The window shows before the connection is made: the request follows within moments.
+for _ in $(seq 1 50); do grep -q '^/package.bin' "$SANDBOX/requests.log" && break; sleep 0.1; done
 grep -q '^/package.bin' "$SANDBOX/requests.log" || fail "the package was not asked for"
 [ -f "$SANDBOX/opened.log" ] && fail "the package was started before its download could have ended"
 shot progress

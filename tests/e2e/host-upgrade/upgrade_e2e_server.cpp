@@ -1,6 +1,7 @@
 // A loopback update server for whole-program tests: offers one version with a package signed by a fresh key.
-// Usage: upgrade_e2e_server <version> <folder> [slow|tampered]: "slow" sends the package over about 5 s,
-// "tampered" sends it slowly with one byte changed. Once it listens it writes <folder>/server.info with the lines
+// Usage: upgrade_e2e_server <version> <folder> [slow|tampered|unsigned]: "slow" sends the package over about 5 s,
+// "tampered" sends it slowly with one byte changed, "unsigned" announces 4 GiB under a signature made with a key
+// of its own, not the one it publishes. Once it listens it writes <folder>/server.info with the lines
 // PORT=<port> and KEY=<base64 public key>, and it appends the path and query of each request to
 // <folder>/requests.log. It runs until it is killed.
 #include "LoopbackHttpServer.h"
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {
-        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|tampered]\n";
+        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|tampered|unsigned]\n";
         return 2;
     }
     const QString version = args.at(1);
@@ -43,6 +44,12 @@ int main(int argc, char **argv)
     LoopbackHttpServer::Response manifest;
     manifest.body =
         signer.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package);
+    if (mode == QLatin1String("unsigned")) {
+        const TestSigner stranger;
+        manifest.body = stranger.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")),
+                                          package)
+                            .replace("\"size\":" + QByteArray::number(package.size()), "\"size\":4294967296");
+    }
     server.setResponse(QStringLiteral("/manifest.json"), manifest);
 
     QFile log(folder + QStringLiteral("/requests.log"));

@@ -300,7 +300,7 @@ void tst_UpgradeTool::toggleWithoutAFileHoldsForTheRun()
 void tst_UpgradeTool::checkReportsTheOutcome()
 {
     const QByteArray newer =
-        m_signer.manifest(kApp, QStringLiteral("3.1.3.0"), QUrl(QStringLiteral("https://u.example/p")), "p");
+        m_signer.manifest(kApp, QStringLiteral("3.1.3.0"), m_server.url(QStringLiteral("/p")), "p");
     LoopbackHttpServer::Response response;
     response.body = newer;
     m_server.setResponse(QStringLiteral("/manifest.json"), response);
@@ -320,8 +320,7 @@ void tst_UpgradeTool::checkReportsTheOutcome()
     QCOMPARE(m_server.requests().constLast().path(), QStringLiteral("/manifest.json"));
 
     // A check that finds nothing keeps the number of the last one that did.
-    response.body =
-        m_signer.manifest(kApp, QStringLiteral("3.1.2.50"), QUrl(QStringLiteral("https://u.example/p")), "p");
+    response.body = m_signer.manifest(kApp, QStringLiteral("3.1.2.50"), m_server.url(QStringLiteral("/p")), "p");
     m_server.setResponse(QStringLiteral("/manifest.json"), response);
     tool.checkForUpdate();
     QCOMPARE(over.size(), 1);

@@ -1,6 +1,9 @@
 #include "LoopbackHttpServer.h"
 
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -81,7 +84,34 @@ bool LoopbackHttpServer::start()
 
 QUrl LoopbackHttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_certificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+                    .arg(serverPort())
+                    .arg(path));
+}
+
+void LoopbackHttpServer::setTls(const QByteArray &certificatePem, const QByteArray &keyPem)
+{
+    m_certificate = certificatePem;
+    m_key = keyPem;
+}
+
+void LoopbackHttpServer::incomingConnection(qintptr socketDescriptor)
+{
+    if (m_certificate.isEmpty()) {
+        QTcpServer::incomingConnection(socketDescriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(QSslCertificate(m_certificate, QSsl::Pem));
+    const QSslKey key(m_key, m_key.contains("EC PRIVATE KEY") ? QSsl::Ec : QSsl::Rsa, QSsl::Pem);
+    socket->setPrivateKey(key.isNull() ? QSslKey(m_key, QSsl::Ec, QSsl::Pem) : key);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
 }
 
 void LoopbackHttpServer::setResponse(const QString &path, const Response &response)
@@ -180,6 +210,24 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QUrl &target)
     }
     if (response.mode == Mode::Silent)
         return;
+
+    if (response.mode == Mode::Raw) {
+        socket->write(response.body);
+        if (response.endlessTail.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        const QByteArray tail = response.endlessTail.size() >= 4096
+                                    ? response.endlessTail
+                                    : response.endlessTail.repeated(4096 / response.endlessTail.size() + 1);
+        const auto more = [socket, tail] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kEndlessBacklog)
+                socket->write(tail);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\nConnection: close\r\n";
     if (response.mode != Mode::NoLength && response.mode != Mode::Endless)

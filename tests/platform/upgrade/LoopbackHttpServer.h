@@ -21,6 +21,8 @@ public:
         Silent, // accepts the connection and never answers
         Trickle, // headers at once, then trickleBytes of the body every few milliseconds
         Endless, // headers without a length, then the body repeated for as long as the client reads
+        Raw, // the body as it stands, no status line or header of ours, then endlessTail for as long as the
+        // client reads (if it is not empty)
     };
 
     struct Response
@@ -30,12 +32,15 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         Mode mode = Mode::Normal;
         int trickleBytes = 1;
+        QByteArray endlessTail; // Raw only
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
 
     // Listens on 127.0.0.1 at a free port.
     bool start();
+    // From now on every connection is TLS with this certificate and key (PEM); url() gives https addresses.
+    void setTls(const QByteArray &certificatePem, const QByteArray &keyPem);
     QUrl url(const QString &path) const;
 
     // `path` as it appears on the wire, percent-encoded.
@@ -50,11 +55,16 @@ public:
 signals:
     void requestReceived(const QUrl &target);
 
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QUrl &target);
 
     QHash<QString, Response> m_responses;
+    QByteArray m_certificate;
+    QByteArray m_key;
     QList<QUrl> m_requests;
 };

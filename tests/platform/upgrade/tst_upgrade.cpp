@@ -16,6 +16,8 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSslConfiguration>
+#include <QStorageInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +36,8 @@ using upgrade::VersionNumber;
 using ServerSetup = std::function<QString(LoopbackHttpServer &, const TestSigner &)>;
 Q_DECLARE_METATYPE(ServerSetup)
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+using DownloadSetup = std::function<QByteArray(LoopbackHttpServer &, const class TestSigner &, const TestSigner &)>;
+Q_DECLARE_METATYPE(DownloadSetup)
 
 namespace {
 
@@ -41,6 +45,13 @@ const QString kApp = QStringLiteral("lumaset");
 const QString kRunning = QStringLiteral("3.1.2.50");
 constexpr int kShortDeadlineMs = 300;
 constexpr int kMalformed = 99;
+// Set for a run of this test inside a private mount of a small tmpfs at the folder it names.
+constexpr char kSmallTmpVariable[] = "CORVANE_TEST_SMALL_TMPDIR";
+constexpr qint64 kSmallTmpBytes = 48 * 1024 * 1024;
+// Set for a run of this test that ends its process through exit() in the middle of a download into the folder it
+// names.
+constexpr char kExitMidwayVariable[] = "CORVANE_TEST_EXIT_MIDWAY";
+constexpr int kExitMidwayCode = 42;
 
 upgrade::tagAppProperty appRecord()
 {
@@ -59,9 +70,16 @@ LoopbackHttpServer::Response ok(const QByteArray &body)
     return response;
 }
 
+// Where the manifests of the check rows place their package: on the manifest's own server, as the rules ask.
+QUrl &packageOnServer()
+{
+    static QUrl url;
+    return url;
+}
+
 QByteArray manifestFor(const TestSigner &signer, const QString &version, const QString &app = kApp)
 {
-    return signer.manifest(app, version, QUrl(QStringLiteral("https://updates.example/p.bin")), "package");
+    return signer.manifest(app, version, packageOnServer(), "package");
 }
 
 ServerSetup offering(const QString &version)
@@ -93,6 +111,48 @@ ServerSetup redirectChain(int count)
     };
 }
 
+// A manifest for lumaset 3.1.3.0 announcing `size` bytes with the SHA-256 `sha256` at `url`, its message signed by
+// `signer`: what a publisher announces, whatever the server then sends.
+QByteArray manifestAnnouncing(const TestSigner &signer, const QUrl &url, qint64 size, const QByteArray &sha256)
+{
+    const QByteArray message = "upgrade-package/1\napp=" + kApp.toUtf8() + "\nversion=3.1.3.0\nsize="
+                               + QByteArray::number(size) + "\nsha256=" + sha256.toHex() + '\n';
+    const QJsonObject package{{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)},
+                              {QStringLiteral("size"), double(size)},
+                              {QStringLiteral("sha256"), QString::fromLatin1(sha256.toHex())},
+                              {QStringLiteral("ed25519"), QString::fromLatin1(signer.sign(message).toBase64())}};
+    const QJsonObject root{{QStringLiteral("format"), 1},
+                           {QStringLiteral("app"), kApp},
+                           {QStringLiteral("version"), QStringLiteral("3.1.3.0")},
+                           {QStringLiteral("package"), package}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QByteArray sha256Of(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+// An answer written out byte for byte, then `tail` for as long as the client reads.
+LoopbackHttpServer::Response raw(const QByteArray &start, const QByteArray &tail = QByteArray())
+{
+    LoopbackHttpServer::Response response;
+    response.mode = LoopbackHttpServer::Mode::Raw;
+    response.body = start;
+    response.endlessTail = tail;
+    return response;
+}
+
+QByteArray chunked(const QByteArray &body, int chunkSize)
+{
+    QByteArray out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    for (int i = 0; i < body.size(); i += chunkSize) {
+        const QByteArray chunk = body.mid(i, chunkSize);
+        out += QByteArray::number(chunk.size(), 16) + ";ext=1\r\n" + chunk + "\r\n";
+    }
+    return out + "0\r\nX-Trailer: t\r\n\r\n";
+}
+
 QByteArray flipped(QByteArray data, int index)
 {
     data[index] = static_cast<char>(data.at(index) ^ 0x01);
@@ -117,6 +177,16 @@ bool resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The name the layer gives the package it starts, whatever the server's URL says.
+QString startedFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("lumaset-3.1.3.0-setup.exe");
+#else
+    return QStringLiteral("upgrade-package.bin");
+#endif
 }
 
 QStringList entriesOf(const QString &folder)
@@ -148,6 +218,9 @@ private slots:
     void withoutTheModuleEveryCheckFails();
     void hostileServer_data();
     void hostileServer();
+    void repeatedKeysOverManyChecksKeepMemoryFlat();
+    void https_data();
+    void https();
     void checkSendsTheApplicationRecord();
     void checkWaitsWithoutBlockingTheThreadAndRefusesASecondCheck();
 
@@ -159,7 +232,13 @@ private slots:
     void aFailedCheckForgetsTheOffer();
     void downloadDeadlines_data();
     void downloadDeadlines();
+    void hostileDownload_data();
+    void hostileDownload();
+    void freeSpace_data();
+    void freeSpace();
     void downloadDoesNotBlockAndTellsItsEnd();
+    void anEndMidwayLeavesNothing_data();
+    void anEndMidwayLeavesNothing();
     void downloadWithoutACheckDoesNothing();
     void publicKeyLookup_data();
     void publicKeyLookup();
@@ -190,11 +269,15 @@ void tst_Upgrade::initTestCase()
     QVERIFY(m_signer.isValid());
     QVERIFY(m_otherSigner.isValid());
     QVERIFY(m_server.start());
+    packageOnServer() = m_server.url(QStringLiteral("/p.bin"));
     // The network module is in bin/, not beside the tests.
     QVERIFY(!qEnvironmentVariableIsEmpty("CORVANE_BIN_DIR"));
     Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR"));
     // Downloads land in QDir::tempPath(); point it into the test's own folder to see what is left behind.
-    m_downloads = m_temp.filePath(QStringLiteral("tmp"));
+    // A run inside a small file system of its own (see freeSpace) downloads there.
+    m_downloads = qEnvironmentVariableIsSet(kSmallTmpVariable)     ? qEnvironmentVariable(kSmallTmpVariable)
+                  : qEnvironmentVariableIsSet(kExitMidwayVariable) ? qEnvironmentVariable(kExitMidwayVariable)
+                                                                   : m_temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_downloads));
     // Windows takes its temporary folder from TMP.
 #ifdef Q_OS_WIN
@@ -386,9 +469,14 @@ void tst_Upgrade::check_data()
     QTest::newRow("package without signature")
         << answering(ok(QByteArray(good).replace("\"ed25519\"", "\"signature\""))) << normal << false << ""
         << QStringLiteral("malformed package ed25519 signature");
+    const QByteArray onServer = packageOnServer().toEncoded();
     QTest::newRow("package over plain http remote")
-        << answering(ok(QByteArray(good).replace("https://updates.example", "http://updates.example"))) << normal
-        << false << "" << QStringLiteral("refused package address");
+        << answering(ok(QByteArray(good).replace(onServer, "http://updates.example/p.bin"))) << normal << false << ""
+        << QStringLiteral("refused package address");
+    QTest::newRow("package over https elsewhere")
+        << answering(ok(QByteArray(good).replace(onServer, "https://updates.example/p.bin"))) << normal << false << ""
+        << QStringLiteral("package address https://updates.example/p.bin refused: not where the manifest came from "
+                          "(redirect to another host updates.example)");
 }
 
 void tst_Upgrade::check()
@@ -479,6 +567,40 @@ void tst_Upgrade::hostileServer_data()
     QTest::newRow("206 with the whole manifest")
         << withManifest(partial) << false << QStringLiteral("partial content (206) refused");
 
+    const QByteArray ok200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    QTest::newRow("endless status line") << withManifest(raw("HTTP/1.1 200 ", "a")) << false
+                                         << QStringLiteral("status line longer than 8192 bytes");
+    QTest::newRow("endless header line") << withManifest(raw(ok200 + "X-Pad: ", "a")) << false
+                                         << QStringLiteral("header line longer than 8192 bytes");
+    QTest::newRow("endless header block")
+        << withManifest(raw(ok200, "X-Pad: a\r\n")) << false << QStringLiteral("answer head longer than 16384 bytes");
+    QTest::newRow("endless interim answers") << withManifest(raw(QByteArray(), "HTTP/1.1 100 Continue\r\n\r\n"))
+                                             << false << QStringLiteral("answer head longer than 16384 bytes");
+    QTest::newRow("head just under its bound")
+        << withManifest(raw(ok200 + QByteArray("X-Pad: " + QByteArray(8000, 'a') + "\r\n").repeated(2)
+                            + "Content-Length: " + QByteArray::number(good.size()) + "\r\n\r\n" + good))
+        << true << QString();
+    QTest::newRow("endless chunk-size line") << withManifest(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n1", "0"))
+                                             << false << QStringLiteral("chunk-size line longer than 8192 bytes");
+    QTest::newRow("chunked manifest") << withManifest(raw(chunked(good, 100))) << true << QString();
+    QTest::newRow("chunked beyond the cap")
+        << withManifest(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n10001\r\n", "a")) << false
+        << QStringLiteral("body exceeds the limit of 65536 bytes");
+    QTest::newRow("gzip under chunked") << withManifest(raw(ok200 + "Transfer-Encoding: gzip, chunked\r\n\r\n"))
+                                        << false << QStringLiteral("transfer encoding \"gzip, chunked\" refused");
+    QTest::newRow("same key in two objects is no repeat")
+        << withManifest(ok(QByteArray(good).replace("\"format\":1,", "\"format\":1,\"x\":{\"format\":2},"))) << true
+        << QString();
+    QTest::newRow("repeated key") << withManifest(
+        ok(QByteArray(good).replace("\"format\":1,", "\"format\":1,\"x\":{},\"\\u0078\":[],")))
+                                  << false << QStringLiteral("the key \"x\" appears twice in one object");
+    QTest::newRow("package on another port") << ServerSetup([](LoopbackHttpServer &server, const TestSigner &signer) {
+        const QUrl elsewhere(QStringLiteral("http://127.0.0.1:%1/p.bin").arg(server.serverPort() + 1));
+        server.setResponse(QStringLiteral("/manifest"),
+                           ok(signer.manifest(kApp, QStringLiteral("3.1.3"), elsewhere, "package")));
+        return server.url(QStringLiteral("/manifest")).toString();
+    }) << false << QStringLiteral("not where the manifest came from (redirect to another port");
+
     QTest::newRow("redirect to the same host, another port") << ServerSetup([good](LoopbackHttpServer &server,
                                                                                    const TestSigner &) {
         server.setResponse(QStringLiteral("/manifest"), ok(good));
@@ -516,6 +638,146 @@ void tst_Upgrade::hostileServer()
     }
     qInfo("peak memory above idle: %lld KiB", peakKb - idleKb);
     QVERIFY2(peakKb - idleKb < kBoundKb, qPrintable(QStringLiteral("peak %1 KiB above idle").arg(peakKb - idleKb)));
+}
+
+// Qt's JSON parser loses the values of a repeated key; over many checks that must not add up.
+void tst_Upgrade::repeatedKeysOverManyChecksKeepMemoryFlat()
+{
+    constexpr int kChecks = 300;
+    constexpr qint64 kBoundKb = 8 * 1024;
+    // About 60 KiB: objects under one key, over and over, inside an otherwise good manifest.
+    const QByteArray value = "{\"pad\":\"" + QByteArray(900, 'p') + "\"}";
+    QByteArray repeats;
+    while (repeats.size() < Upgrade::kMaxManifestBytes - 4096)
+        repeats += "\"again\":" + value + ',';
+    const QByteArray manifest =
+        manifestFor(m_signer, QStringLiteral("3.1.3")).replace("\"format\":1,", "\"format\":1," + repeats);
+    QVERIFY(manifest.size() <= Upgrade::kMaxManifestBytes);
+    m_server.setResponse(QStringLiteral("/repeated"), ok(manifest));
+
+    Upgrade upgrade;
+    upgrade.setServerAddr(m_server.url(QStringLiteral("/repeated")).toString().toStdString());
+    const auto check = [&upgrade] {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the key \"again\" appears twice")));
+        std::string version;
+        return upgrade.checkUpdate(version, appRecord());
+    };
+    // The first checks load the module and warm the allocator.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(!check());
+    const qint64 before = statusKb("VmRSS");
+    for (int i = 0; i < kChecks; ++i)
+        QVERIFY(!check());
+    const qint64 after = statusKb("VmRSS");
+    if (before < 0 || after < 0)
+        QSKIP("no /proc/self/status here");
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing here; its leak check does.
+    qInfo("resident memory after %d checks: %+lld KiB (not judged under AddressSanitizer)", kChecks, after - before);
+    return;
+#endif
+    qInfo("resident memory after %d checks: %+lld KiB", kChecks, after - before);
+    QVERIFY2(after - before < kBoundKb, qPrintable(QStringLiteral("grew by %1 KiB").arg(after - before)));
+}
+
+void tst_Upgrade::https_data()
+{
+    QTest::addColumn<QString>("certificate"); // which of the certificates made below the server shows
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("issued by a trusted authority") << "server" << true << QString();
+    QTest::newRow("self-signed") << "self" << false << QStringLiteral("update check failed: TLS: ");
+    QTest::newRow("issued for another name") << "other" << false << QStringLiteral("update check failed: TLS: ");
+}
+
+// The same client over TLS: the certificate must verify for the address asked, and then the check and the
+// download run as over plain HTTP.
+void tst_Upgrade::https()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, found);
+    QFETCH(QString, why);
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty() || !QSslSocket::supportsSsl())
+        QSKIP("no openssl command or no TLS here");
+    // Made once for all rows: an authority, a certificate it issued for 127.0.0.1 and one for another name, and a
+    // self-signed one for 127.0.0.1.
+    const QDir dir(m_temp.filePath(QStringLiteral("tls")));
+    if (!dir.exists(QStringLiteral("self.pem"))) {
+        QVERIFY(QDir().mkpath(dir.path()));
+        const auto shell = [&dir](const QString &script) {
+            QProcess process;
+            process.setWorkingDirectory(dir.path());
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+            return process.waitForFinished(60000) && process.exitCode() == 0;
+        };
+        const QString key = QStringLiteral("-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes");
+        const QString issue =
+            QStringLiteral("openssl req %4 -keyout %1.key -out %1.csr -subj /CN=%2 2>/dev/null && "
+                           "printf 'subjectAltName=%3\\n' > %1.ext && "
+                           "openssl x509 -req -in %1.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out %1.pem -days 2 "
+                           "-extfile %1.ext 2>/dev/null");
+        QVERIFY(shell(QStringLiteral("openssl req -x509 %1 -keyout ca.key -out ca.pem -days 2 "
+                                     "-subj /CN=UpdateTestAuthority 2>/dev/null")
+                          .arg(key)));
+        QVERIFY(shell(
+            issue.arg(QStringLiteral("server"), QStringLiteral("127.0.0.1"), QStringLiteral("IP:127.0.0.1"), key)));
+        QVERIFY(shell(issue.arg(QStringLiteral("other"), QStringLiteral("other.example"),
+                                QStringLiteral("DNS:other.example"), key)));
+        QVERIFY(shell(QStringLiteral("openssl req -x509 %1 -keyout self.key -out self.pem -days 2 -subj /CN=127.0.0.1 "
+                                     "-addext subjectAltName=IP:127.0.0.1 2>/dev/null")
+                          .arg(key)));
+    }
+    const auto read = [dir](const QString &name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // The authority is trusted for this test only.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([saved] { QSslConfiguration::setDefaultConfiguration(saved); });
+    QSslConfiguration trusting = saved;
+    trusting.setCaCertificates(saved.caCertificates() + QSslCertificate::fromData(read(QStringLiteral("ca.pem"))));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    server.setTls(read(certificate + QStringLiteral(".pem")), read(certificate + QStringLiteral(".key")));
+    const QByteArray package(100 * 1024, 's');
+    server.setResponse(QStringLiteral("/tls.bin"), ok(package));
+    server.setResponse(
+        QStringLiteral("/tls-manifest"),
+        ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), server.url(QStringLiteral("/tls.bin")), package)));
+    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64()));
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    Upgrade upgrade;
+    upgrade.setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
+    upgrade.setCheckTimeout(10000);
+    QByteArray started;
+    upgrade.setPackageStarter([&started](const QString &path) {
+        QFile file(path);
+        started = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        QDir(QFileInfo(path).path()).removeRecursively();
+        return true;
+    });
+    QList<Upgrade::DownloadOutcome> outcomes;
+    upgrade.setUserNotifier([&outcomes](Upgrade::DownloadOutcome end, const QString &) { outcomes << end; });
+    QVERIFY(server.url(QStringLiteral("/tls-manifest")).scheme() == QLatin1String("https"));
+    upgrade.setServerAddr(server.url(QStringLiteral("/tls-manifest")).toString().toStdString());
+    std::string version;
+    QCOMPARE(upgrade.checkUpdate(version, appRecord()), found);
+    if (!found) {
+        QCOMPARE(server.requests().size(), 0);
+        return;
+    }
+    upgrade.dowmloadPackage();
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrade.isDownloading(), 20000);
+    QCOMPARE(outcomes, {Upgrade::DownloadOutcome::Started});
+    QCOMPARE(started, package);
+    QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 
 void tst_Upgrade::checkSendsTheApplicationRecord()
@@ -653,14 +915,25 @@ void tst_Upgrade::download()
     served.status = status;
     if (!withLength)
         served.mode = LoopbackHttpServer::Mode::NoLength;
-    // A name from the server is reduced to a plain file name.
+    // The server's name for the package names nothing on this side.
     m_server.setResponse(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin"), served);
 
     const TestSigner &packageSigner = otherKey ? m_otherSigner : m_signer;
     QByteArray manifest = packageSigner.manifest(kApp, QStringLiteral("3.1.3"),
                                                  m_server.url(QStringLiteral("/pkg/..%2F..%2Fset%20up.bin")), package);
-    manifest.replace("\"size\":" + QByteArray::number(package.size()),
-                     "\"size\":" + QByteArray::number(package.size() + sizeDelta));
+    if (sizeDelta != 0) {
+        // The publisher signed the size it announced: what arrives is judged against that.
+        const QByteArray announced = QByteArray::number(package.size() + sizeDelta);
+        const QByteArray message = "upgrade-package/1\napp=" + kApp.toUtf8() + "\nversion=3.1.3.0\nsize=" + announced
+                                   + "\nsha256=" + QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()
+                                   + '\n';
+        QJsonObject root = QJsonDocument::fromJson(manifest).object();
+        QJsonObject packageObject = root.value(QStringLiteral("package")).toObject();
+        packageObject.insert(QStringLiteral("size"), package.size() + sizeDelta);
+        packageObject.insert(QStringLiteral("ed25519"), QString::fromLatin1(packageSigner.sign(message).toBase64()));
+        root.insert(QStringLiteral("package"), packageObject);
+        manifest = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    }
     const QByteArray key = keyInFile == QLatin1String("good")   ? m_signer.publicKeyBase64()
                            : keyInFile == QLatin1String("none") ? QByteArray()
                                                                 : keyInFile.toLatin1();
@@ -674,7 +947,7 @@ void tst_Upgrade::download()
         QCOMPARE(outcome.started.size(), 1);
         QCOMPARE(outcome.startedContent, package);
         QVERIFY(outcome.started.first().startsWith(m_downloads + QLatin1Char('/')));
-        QCOMPARE(QFileInfo(outcome.started.first()).fileName(), QStringLiteral("setup.bin"));
+        QCOMPARE(QFileInfo(outcome.started.first()).fileName(), startedFileName());
         QCOMPARE(outcome.outcomes, {Upgrade::DownloadOutcome::Started});
         QVERIFY(QDir(QFileInfo(outcome.started.first()).path()).removeRecursively());
     } else {
@@ -793,10 +1066,13 @@ void tst_Upgrade::signatureMadeWithTheOpensslCommandsVerifies()
     QPluginLoader loader(QDir(qEnvironmentVariable("CORVANE_BIN_DIR")).filePath(QStringLiteral("UpgradeNetwork")));
     auto *module = qobject_cast<upgrade::NetworkModule *>(loader.instance());
     QVERIFY2(module, qPrintable(loader.errorString()));
-    QVERIFY2(PackageVerifier::verify(packagePath, kApp, *parsed, key, *module, &why), qPrintable(why));
+    QVERIFY2(PackageVerifier::verifySignature(kApp, *parsed, key, *module, &why), qPrintable(why));
+    QVERIFY2(PackageVerifier::matchesManifest(
+                 package.size(), QCryptographicHash::hash(package, QCryptographicHash::Sha256), *parsed, &why),
+             qPrintable(why));
     upgrade::UpdateManifest older = *parsed;
     older.version = *VersionNumber::parse(QStringLiteral("3.1.2"));
-    QVERIFY(!PackageVerifier::verify(packagePath, kApp, older, key, *module, &why));
+    QVERIFY(!PackageVerifier::verifySignature(kApp, older, key, *module, &why));
 }
 
 // An offer lasts only until the next check: after a check that failed, nothing is downloaded.
@@ -885,6 +1161,302 @@ void tst_Upgrade::downloadDeadlines()
     QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome(outcome)});
     if (outcome == int(Upgrade::DownloadOutcome::Started))
         QVERIFY(QDir(QFileInfo(result.started.first()).path()).removeRecursively());
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::hostileDownload_data()
+{
+    // Sets up the server and gives the manifest; the package is always asked for at /hostile.bin.
+    using Setup = DownloadSetup;
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<int>("rateWindowMs"); // 0: the layer's own
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("requested"); // the package was asked for
+    QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
+
+    const QString path = QStringLiteral("/hostile.bin");
+    const QByteArray package(4096, 'h');
+    const auto serving = [path, package](const LoopbackHttpServer::Response &response) {
+        return Setup(
+            [path, package, response](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+                server.setResponse(path, response);
+                return manifestAnnouncing(signer, server.url(path), package.size(), sha256Of(package));
+            });
+    };
+    const int failed = int(Upgrade::DownloadOutcome::Failed);
+    const int refused = int(Upgrade::DownloadOutcome::Refused);
+    const int started = int(Upgrade::DownloadOutcome::Started);
+    LoopbackHttpServer::Response endless;
+    endless.mode = LoopbackHttpServer::Mode::Endless;
+
+    QTest::newRow("unsigned, announcing 4 GiB")
+        << Setup([path, endless](LoopbackHttpServer &server, const TestSigner &, const TestSigner &other) {
+               server.setResponse(path, endless);
+               return manifestAnnouncing(other, server.url(path), qint64(4) << 30, QByteArray(32, 'x'));
+           })
+        << 0 << refused << false
+        << QStringLiteral("package refused before its download: package signature does not verify");
+    QTest::newRow("signed, one byte over the cap")
+        << Setup([path, endless](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+               server.setResponse(path, endless);
+               return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes + 1, QByteArray(32, 'x'));
+           })
+        << 0 << refused << false << QStringLiteral("more than the 1073741824 accepted");
+    LoopbackHttpServer::Response missing;
+    missing.status = 404;
+    QTest::newRow("signed, at the cap") << Setup(
+        [path, missing](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+            server.setResponse(path, missing);
+            return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes, QByteArray(32, 'x'));
+        }) << 0 << failed << true << QStringLiteral("download failed: HTTP status 404");
+
+    // 50 bytes a second against a floor of 1 KiB a second; then 3.2 KiB a second just above it.
+    LoopbackHttpServer::Response trickle = ok(package);
+    trickle.mode = LoopbackHttpServer::Mode::Trickle;
+    QTest::newRow("trickle under the minimum rate")
+        << serving(trickle) << 500 << failed << true << QStringLiteral("fewer than 1024 bytes a second came over");
+    trickle.trickleBytes = 64;
+    QTest::newRow("trickle above the minimum rate") << serving(trickle) << 500 << started << true << QString();
+
+    const QByteArray ok200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    QTest::newRow("endless status line") << serving(raw("HTTP/1.1 200 ", "a")) << 0 << failed << true
+                                         << QStringLiteral("status line longer than 8192");
+    QTest::newRow("endless header line") << serving(raw(ok200 + "X-Pad: ", "a")) << 0 << failed << true
+                                         << QStringLiteral("header line longer than 8192");
+    QTest::newRow("endless header block") << serving(raw(ok200, "X-Pad: a\r\n")) << 0 << failed << true
+                                          << QStringLiteral("answer head longer than 16384 bytes");
+    QTest::newRow("endless chunk-size line") << serving(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n1", "0")) << 0
+                                             << failed << true << QStringLiteral("chunk-size line longer than 8192");
+    QTest::newRow("chunk past the announced size")
+        << serving(raw(ok200 + "Transfer-Encoding: chunked\r\n\r\n1001\r\n", "h")) << 0 << failed << true
+        << QStringLiteral("body exceeds the limit of 4096 bytes");
+    QTest::newRow("endless body without a length")
+        << serving(endless) << 0 << failed << true << QStringLiteral("body exceeds the limit of 4096 bytes");
+    QTest::newRow("chunked package") << serving(raw(chunked(package, 1000))) << 0 << started << true << QString();
+    QTest::newRow("a name ending .desktop")
+        << Setup([package](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
+               server.setResponse(QStringLiteral("/hostile.bin"), ok(package));
+               server.setResponse(QStringLiteral("/Corvane.desktop"), ok(package));
+               return manifestAnnouncing(signer, server.url(QStringLiteral("/Corvane.desktop")), package.size(),
+                                         sha256Of(package));
+           })
+        << 0 << started << false << QString();
+}
+
+// Whatever the package's server sends, the download ends as it should, leaves nothing behind and holds no more
+// than a bounded amount of memory.
+void tst_Upgrade::hostileDownload()
+{
+    using Setup = DownloadSetup;
+    QFETCH(Setup, setup);
+    QFETCH(int, rateWindowMs);
+    QFETCH(int, outcome);
+    QFETCH(bool, requested);
+    QFETCH(QString, why);
+    constexpr qint64 kBoundKb = 64 * 1024;
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    const QByteArray manifest = setup(m_server, m_signer, m_otherSigner);
+    const auto packageRequests = [this] {
+        int count = 0;
+        for (const QUrl &request : m_server.requests())
+            count += request.path() == QLatin1String("/hostile.bin") ? 1 : 0;
+        return count;
+    };
+    const int requestsBefore = packageRequests();
+    const bool measured = resetPeakMemory();
+    const qint64 idleKb = statusKb("VmRSS");
+
+    Download result;
+    runDownload(manifest, TestSigner::settingsXml(m_signer.publicKeyBase64()), &result, [&](Upgrade &upgrade) {
+        upgrade.setStallTimeout(5000);
+        if (rateWindowMs > 0)
+            upgrade.setMinimumAverageRate(1024, rateWindowMs);
+    });
+    const qint64 peakKb = statusKb("VmHWM");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome(outcome)});
+    QCOMPARE(packageRequests() > requestsBefore, requested);
+    if (outcome == int(Upgrade::DownloadOutcome::Started)) {
+        QCOMPARE(result.startedContent, QByteArray(4096, 'h'));
+        QCOMPARE(QFileInfo(result.started.first()).fileName(), startedFileName());
+        QVERIFY(QDir(QFileInfo(result.started.first()).path()).removeRecursively());
+    } else {
+        QVERIFY(result.started.isEmpty());
+    }
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+    if (!measured || idleKb < 0 || peakKb < 0) {
+        qInfo("peak memory not measured: no writable /proc/self/clear_refs or no /proc/self/status here");
+        return;
+    }
+    qInfo("peak memory above idle: %lld KiB", peakKb - idleKb);
+    QVERIFY2(peakKb - idleKb < kBoundKb, qPrintable(QStringLiteral("peak %1 KiB above idle").arg(peakKb - idleKb)));
+}
+
+void tst_Upgrade::freeSpace_data()
+{
+    QTest::addColumn<qint64>("beyondRoom"); // announced size minus what the folder has free beyond the margin
+    QTest::addColumn<bool>("fillAtRequest"); // the disk fills when the package is asked for
+    QTest::addColumn<bool>("requested");
+    QTest::addColumn<QString>("why");
+
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("fits beside the margin")
+        << -mib << false << true << QStringLiteral("download failed: HTTP status 404");
+    QTest::newRow("a MiB too large") << mib << false << false << QStringLiteral("bytes free, the package needs");
+    QTest::newRow("the disk fills during the download")
+        << -8 * mib << true << true << QStringLiteral("cannot write the download: No space left on device");
+}
+
+// The free space is judged before anything is fetched, and a disk that fills later ends the download with nothing
+// left behind. Runs itself again inside a private mount of a small tmpfs (unshare), where it can.
+void tst_Upgrade::freeSpace()
+{
+    QFETCH(qint64, beyondRoom);
+    QFETCH(bool, fillAtRequest);
+    QFETCH(bool, requested);
+    QFETCH(QString, why);
+
+    if (!qEnvironmentVariableIsSet(kSmallTmpVariable)) {
+#ifndef Q_OS_LINUX
+        QSKIP("needs a private mount of a small tmpfs (Linux)");
+#else
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("no unshare command here");
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        const QString small =
+            m_temp.filePath(QStringLiteral("small-%1").arg(QString(tag).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        QVERIFY(QDir().mkpath(small));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kSmallTmpVariable), small);
+        environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$1\" || exit 77; shift; exec \"$@\"")
+                         .arg(kSmallTmpBytes),
+                     QStringLiteral("sh"), small, QCoreApplication::applicationFilePath(),
+                     QStringLiteral("freeSpace:%1").arg(tag)});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        if (child.exitCode() == 77 || output.contains("unshare failed") || output.contains("Operation not permitted"))
+            QSKIP("no private mount of a small tmpfs here");
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : tst_Upgrade::freeSpace("), output.constData());
+        return;
+#endif
+    }
+
+    const QStorageInfo storage(m_downloads);
+    QVERIFY(storage.isValid());
+    QVERIFY(storage.bytesTotal() <= kSmallTmpBytes);
+    const qint64 size = storage.bytesAvailable() - Upgrade::kFreeSpaceMarginBytes + beyondRoom;
+    QVERIFY(size > 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+
+    // The package the server would send: its size in one byte value, announced and signed.
+    const QByteArray package(static_cast<int>(size), 'f');
+    LoopbackHttpServer::Response response;
+    response.status = 404;
+    if (fillAtRequest)
+        response = ok(package);
+    m_server.setResponse(QStringLiteral("/space.bin"), response);
+    QMetaObject::Connection fill;
+    if (fillAtRequest) {
+        fill = connect(&m_server, &LoopbackHttpServer::requestReceived, this, [this](const QUrl &target) {
+            if (target.path() != QLatin1String("/space.bin"))
+                return;
+            // Everything but a MiB: the first MiB of the package is written, the next write fails.
+            QFile file(m_downloads + QStringLiteral("/filler"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(1024 * 1024, 'z');
+            while (QStorageInfo(m_downloads).bytesAvailable() > 2 * block.size())
+                QVERIFY(file.write(block) == block.size());
+        });
+    }
+    const auto packageRequests = [this] {
+        const QList<QUrl> requests = m_server.requests();
+        return std::count_if(requests.cbegin(), requests.cend(),
+                             [](const QUrl &request) { return request.path() == QLatin1String("/space.bin"); });
+    };
+    const auto requestsBefore = packageRequests();
+    Download result;
+    runDownload(manifestAnnouncing(m_signer, m_server.url(QStringLiteral("/space.bin")), size, sha256Of(package)),
+                TestSigner::settingsXml(m_signer.publicKeyBase64()), &result);
+    disconnect(fill);
+    QFile::remove(m_downloads + QStringLiteral("/filler"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome::Failed});
+    QCOMPARE(packageRequests() > requestsBefore, requested);
+    QCOMPARE(entriesOf(m_downloads), QStringList());
+}
+
+void tst_Upgrade::anEndMidwayLeavesNothing_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("the Upgrade object destroyed") << "destroyed";
+    QTest::newRow("the process ending through exit()") << "exit";
+}
+
+// However a download ends before it is done, the part that arrived goes with its temporary folder.
+void tst_Upgrade::anEndMidwayLeavesNothing()
+{
+    QFETCH(QString, end);
+    const bool inChild = qEnvironmentVariableIsSet(kExitMidwayVariable);
+    if (end == QLatin1String("exit") && !inChild) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The child downloads where this run looks; its own files stay beside.
+        environment.insert(QLatin1String(kExitMidwayVariable), m_downloads);
+        environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        environment.insert(QStringLiteral("TMP"), QDir::toNativeSeparators(m_temp.path()));
+        // exit() leaves the objects of a running program behind by design; a leak check would only list them.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("anEndMidwayLeavesNothing:%1").arg(QString::fromUtf8(QTest::currentDataTag()))});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == kExitMidwayCode,
+                 child.readAll().constData());
+        QCOMPARE(entriesOf(m_downloads), QStringList());
+        return;
+    }
+
+    // 64 KiB over about five seconds.
+    const QByteArray package(64 * 1024, 'm');
+    LoopbackHttpServer::Response slow = ok(package);
+    slow.mode = LoopbackHttpServer::Mode::Trickle;
+    slow.trickleBytes = 256;
+    m_server.setResponse(QStringLiteral("/midway.bin"), slow);
+    m_server.setResponse(
+        QStringLiteral("/midway-manifest"),
+        ok(m_signer.manifest(kApp, QStringLiteral("3.1.3"), m_server.url(QStringLiteral("/midway.bin")), package)));
+    writeSettings(TestSigner::settingsXml(m_signer.publicKeyBase64()));
+
+    auto upgrade = std::make_unique<Upgrade>();
+    upgrade->setSettingsFile(m_temp.filePath(QStringLiteral("Upgrade.xml")));
+    bool told = false;
+    upgrade->setUserNotifier([&told](Upgrade::DownloadOutcome, const QString &) { told = true; });
+    upgrade->setServerAddr(m_server.url(QStringLiteral("/midway-manifest")).toString().toStdString());
+    std::string version;
+    QVERIFY(upgrade->checkUpdate(version, appRecord()));
+    upgrade->dowmloadPackage();
+    // Part of the package is on disk.
+    QTRY_VERIFY(QDirIterator(m_downloads, {QStringLiteral("upgrade-package.bin"), QStringLiteral("*.exe")}, QDir::Files,
+                             QDirIterator::Subdirectories)
+                    .hasNext());
+    QTRY_VERIFY(QFileInfo(QDirIterator(m_downloads, QDir::Dirs | QDir::NoDotAndDotDot).next()).isDir());
+    if (inChild)
+        std::exit(kExitMidwayCode); // what Qt does when the display connection is lost
+    upgrade.reset();
+    QVERIFY(!told);
     QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 

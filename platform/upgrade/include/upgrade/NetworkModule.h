@@ -28,7 +28,23 @@ public:
     virtual bool wasCancelled() const = 0;
     virtual bool stalled() const = 0;
     virtual bool timedOut() const = 0;
+    // Fewer bytes came than the minimum average rate asks for.
+    virtual bool tooSlow() const = 0;
     virtual QString errorString() const = 0;
+    // The body's bytes written to the sink.
+    virtual qint64 bytesReceived() const = 0;
+    // The SHA-256 of those bytes, computed as they arrived; 32 bytes once the transfer has succeeded.
+    virtual QByteArray bodySha256() const = 0;
+};
+
+// What ends a package transfer early. Any value of 0 is no such rule.
+struct TransferRules
+{
+    qint64 maxBytes = 0; // the body stops at the first byte past this
+    int stallTimeoutMs = 0; // no byte for this long
+    int deadlineMs = 0; // the whole transfer
+    qint64 minimumBytesPerSecond = 0; // on average over any rateWindowMs
+    int rateWindowMs = 0;
 };
 
 class NetworkModule
@@ -50,9 +66,9 @@ public:
     // local loop that leaves user input queued.
     virtual FetchResult fetch(const QUrl &url, qint64 maxBytes, int deadlineMs) = 0;
 
-    // A GET of at most `maxBytes` into `sink`, run by the calling thread's event loop. Any deadline of 0 is none.
-    virtual std::unique_ptr<PackageTransfer> createTransfer(const QUrl &url, qint64 maxBytes, QIODevice *sink,
-                                                            int stallTimeoutMs, int deadlineMs,
+    // A GET into `sink` under `rules`, run by the calling thread's event loop; the body is hashed as it arrives.
+    virtual std::unique_ptr<PackageTransfer> createTransfer(const QUrl &url, const TransferRules &rules,
+                                                            QIODevice *sink,
                                                             std::function<void(qint64 received)> progress,
                                                             std::function<void()> finished) = 0;
 
@@ -63,5 +79,5 @@ public:
 
 } // namespace upgrade
 
-#define UpgradeNetworkModule_iid "upgrade.NetworkModule/1"
+#define UpgradeNetworkModule_iid "upgrade.NetworkModule/2"
 Q_DECLARE_INTERFACE(upgrade::NetworkModule, UpgradeNetworkModule_iid)

@@ -21,11 +21,13 @@ public:
     // What the publisher signs for a package of `appName`: the bytes documented in Upgrade.h.
     static QByteArray signedMessage(const QString &appName, const UpdateManifest &manifest);
 
-    // Size and SHA-256 of the file against the manifest, then the Ed25519 signature over signedMessage(), so the
-    // signature vouches for the name, the version, the size and the digest at once; false with the reason in `why`.
-    // The Ed25519 check itself is the network module's.
-    static bool verify(const QString &filePath, const QString &appName, const UpdateManifest &manifest,
-                       const QByteArray &publicKey, NetworkModule &module, QString *why);
+    // The Ed25519 signature over signedMessage(): it vouches for the name, the version, the size and the digest
+    // the manifest announces, so it is checked before anything is fetched. The check itself is the network
+    // module's. False with the reason in `why`.
+    static bool verifySignature(const QString &appName, const UpdateManifest &manifest, const QByteArray &publicKey,
+                                NetworkModule &module, QString *why);
+    // What arrived against what the manifest announced: `size` bytes with the SHA-256 `sha256`.
+    static bool matchesManifest(qint64 size, const QByteArray &sha256, const UpdateManifest &manifest, QString *why);
 };
 
 } // namespace upgrade

@@ -15,7 +15,7 @@ namespace upgrade {
 // accepted only to a loopback address (localhost, 127.0.0.0/8, ::1). checkUpdate() adds the query parameters
 //   app=<appName>&version=<version>&language=<language>&versionType=<versionType>
 // to that URL (keeping any it already has) and expects the answer (status 2xx but not 206, no Content-Encoding,
-// at most 64 KiB; any other status fails at the headers, before a body is read):
+// no Transfer-Encoding but chunked, at most 64 KiB; any other status fails at the head, before a body is read):
 //
 //   {"format": 1, "app": "lumaset", "version": "3.1.3.0",
 //    "package": {"url": "https://...", "size": 123456,
@@ -23,11 +23,13 @@ namespace upgrade {
 //                "ed25519": "<base64 of the 64-byte Ed25519 signature of the message below>"}}
 //
 // "format" must be 1, "app" must equal the record's appName, "version" has one to four dot-separated parts of
-// one to nine ASCII digits (missing parts are 0), and every package field must be present and well-formed
-// (the package URL follows the same address rule). Other members are ignored. A redirect is followed at most
-// three times, only on the same host and port (HTTP's port 80 may become HTTPS's 443) and never from HTTPS to
-// HTTP; its body is not read. The whole check, redirects included, must end within the check timeout (15 s
-// unless setCheckTimeout() says otherwise).
+// one to nine ASCII digits (missing parts are 0), and every package field must be present and well-formed. No
+// key may appear twice in one object. The package URL must have the manifest address's scheme, host and port
+// (HTTP on port 80 may become HTTPS on 443 of the same host). Other members are ignored. A redirect is followed
+// at most three times, only on the same host and port (HTTP's port 80 may become HTTPS's 443) and never from
+// HTTPS to HTTP; its body is not read. The head of every answer (status line and header lines) is at most
+// 16 KiB and any one line of it, or of a chunked body's framing, at most 8 KiB. The whole check, redirects
+// included, must end within the check timeout (15 s unless setCheckTimeout() says otherwise).
 //
 // The package is verified against the publisher's Ed25519 public key: 32 raw bytes, base64, in the settings
 // file (Upgrade.xml in the program's folder unless setSettingsFile() says otherwise) as
@@ -39,8 +41,13 @@ namespace upgrade {
 //   version=<the manifest's version as four decimal parts without leading zeros: "3.1.3" gives 3.1.3.0>
 //   size=<the package's size in bytes, decimal>
 //   sha256=<the package's SHA-256, 64 lower-case hex digits>
-// so a package signed for one version cannot be offered as another. A package is started only when its size and
-// SHA-256 match the manifest, the signature verifies, and its version is newer than the one the check ran for.
+// so a package signed for one version cannot be offered as another. The signature is checked before the first
+// byte of the package is asked for, and so is the announced size (at most kMaxPackageBytes, and no more than
+// the temporary folder's free space less kFreeSpaceMarginBytes). The SHA-256 is computed as the bytes arrive,
+// and the download stops at the first byte past the announced size. A package is started only when its size
+// and SHA-256 match the manifest and its version is newer than the one the check ran for. The file is named by
+// this layer, never by the server: "<appName>-<version>-setup.exe" on Windows (the version in four parts),
+// "upgrade-package.bin" elsewhere.
 //
 // Fetching and the signature check live in the module UpgradeNetwork (".dll" on Windows, ".so" elsewhere) in the
 // program's folder, loaded at the first check or download, so that Qt Network and OpenSSL are not loaded at
@@ -53,11 +60,19 @@ class Upgrade final
 public:
     static constexpr int kDefaultCheckTimeoutMs = 15000;
     static constexpr int kMaxManifestBytes = 64 * 1024;
+    // The largest package a manifest may announce; a larger one is refused before anything is fetched.
+    static constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
+    // The temporary folder must have the announced size and this much more free, or nothing is fetched.
+    static constexpr qint64 kFreeSpaceMarginBytes = 32 * 1024 * 1024;
     // A download ends when no byte has come for this long, and in any case after a time that grows with the
     // announced size: the base plus the size at the minimum rate.
     static constexpr int kDefaultStallTimeoutMs = 30000;
     static constexpr int kDefaultDownloadBaseMs = 120000;
     static constexpr qint64 kDefaultMinimumBytesPerSecond = 16 * 1024;
+    // A download also ends when less than this came on average over any rate window: a trickle, where the stall
+    // timeout ends silence. Every byte the server sends counts.
+    static constexpr qint64 kDefaultMinimumAverageBytesPerSecond = 1024;
+    static constexpr int kDefaultRateWindowMs = 60000;
 
     enum class DownloadOutcome {
         Started, // downloaded, verified and started
@@ -91,13 +106,16 @@ public:
     // Starts downloading the package of the last successful check into a fresh temporary folder and returns at
     // once: the event loop runs the download, and the rest of the program stays usable. A non-modal window of
     // the toolkit shows the progress with a Cancel button, and at the end how it ended. Only a package that
-    // verifies is started; one that fails is deleted. Asked again while a download runs, it shows that window.
+    // verifies is started. Whenever a download ends otherwise (refused, failed, cancelled, this object destroyed,
+    // the process ending through exit()), its temporary folder goes with everything in it. Asked again while a
+    // download runs, it shows that window.
     void dowmloadPackage();
     bool isDownloading() const;
 
     void setCheckTimeout(int msecs);
     void setStallTimeout(int msecs);
     void setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond);
+    void setMinimumAverageRate(qint64 bytesPerSecond, int windowMsecs);
     void setSettingsFile(const QString &path);
     // Where the network module is looked for instead of the program's folder; for every object of the process.
     static void setModuleFolder(const QString &folder);

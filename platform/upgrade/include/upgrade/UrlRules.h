@@ -15,6 +15,9 @@ public:
     // A redirect must stay on the same host and port (HTTP's port 80 may move to HTTPS's 443), must not leave
     // HTTPS and must land on an allowed address.
     static bool isAllowedRedirect(const QUrl &from, const QUrl &to, QString *why);
+    // The package comes from where the manifest came from: the same scheme, host and port, or HTTPS on the same
+    // host where a redirect from the manifest's address would be followed (HTTP's port 80 to HTTPS's 443).
+    static bool isAllowedPackageUrl(const QUrl &manifest, const QUrl &package, QString *why);
 };
 
 } // namespace upgrade
