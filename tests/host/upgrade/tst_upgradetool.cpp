@@ -1,3 +1,4 @@
+#include "FullFileSystem.h"
 #include "LoopbackHttpServer.h"
 #include "TestSigner.h"
 #include "UpgradeSettings.h"
@@ -16,6 +17,11 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -93,6 +99,9 @@ private slots:
     void toggleWritesPromptAtOnceAndKeepsTheRest();
     void partiallyCheckedWritesNothing();
     void toggleWithoutAFileHoldsForTheRun();
+    void settingsThatAreNoFileOfItsOwn_data();
+    void settingsThatAreNoFileOfItsOwn();
+    void toggleOnAFullDiskKeepsTheFileByteForByte();
     void checkReportsTheOutcome();
     void upgradeStartsTheVerifiedPackage();
 
@@ -295,6 +304,96 @@ void tst_UpgradeTool::toggleWithoutAFileHoldsForTheRun()
     QVERIFY(tool.noPrompt());
     QVERIFY(box->isChecked());
     QVERIFY(!QFile::exists(settingsFile()));
+}
+
+// Upgrade.xml as something other than a small regular file: the checker comes up at once with the defaults
+// (no address, prompting on), and "No Prompt" holds for the run without writing anywhere.
+void tst_UpgradeTool::settingsThatAreNoFileOfItsOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("1.1 GB") << "huge";
+#ifndef _WIN32
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("link to good settings elsewhere") << "link";
+#endif
+}
+
+void tst_UpgradeTool::settingsThatAreNoFileOfItsOwn()
+{
+    QFETCH(QString, kind);
+    const QByteArray good =
+        TestSigner::settingsXml({}, QStringLiteral("https://en.example/m"), {}, QStringLiteral("1"));
+    const QString target = m_dir.filePath(QStringLiteral("elsewhere.xml"));
+    const QByteArray native = QFile::encodeName(settingsFile());
+    if (kind == QLatin1String("huge")) {
+        writeSettings(good);
+        QVERIFY(QFile::resize(settingsFile(), Q_INT64_C(1100) * 1000 * 1000));
+#ifndef _WIN32
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+    } else if (kind == QLatin1String("link")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(good), qint64(good.size()));
+        file.close();
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+#endif
+    }
+    const QFileInfo before(settingsFile());
+
+    UpgradeTool tool(appRecord(), nullptr);
+    QVERIFY(!tool.noPrompt());
+    auto *box = tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"));
+    QVERIFY(!box->isChecked());
+    box->setChecked(true);
+    QVERIFY(tool.noPrompt());
+    QVERIFY(box->isChecked());
+
+    const QFileInfo after(settingsFile());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    if (kind == QLatin1String("link")) {
+        QCOMPARE(after.symLinkTarget(), target);
+        QCOMPARE(promptIn(target), QStringLiteral("1"));
+    }
+    QFile::remove(settingsFile());
+    QFile::remove(target);
+}
+
+// "No Prompt" on a full disk: the choice holds for the run, and Upgrade.xml keeps every byte it had.
+void tst_UpgradeTool::toggleOnAFullDiskKeepsTheFileByteForByte()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    FullFileSystem disk(folder);
+    if (!disk.isReady())
+        QSKIP(qPrintable(disk.why()));
+    quillui::SetTargetPath(folder);
+    const auto back = qScopeGuard([this] { quillui::SetTargetPath(m_dir.path()); });
+    const QString path = folder + QStringLiteral("/Upgrade.xml");
+    const QByteArray original =
+        TestSigner::settingsXml(m_signer.publicKeyBase64(), QStringLiteral("https://en.example/m"),
+                                QStringLiteral("https://zh.example/m"), QStringLiteral("1"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), qint64(original.size()));
+    }
+    QVERIFY(disk.fill());
+
+    UpgradeTool tool(appRecord(), nullptr);
+    auto *box = tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(box->isChecked());
+    QVERIFY(tool.noPrompt());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), original);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{QStringLiteral("Upgrade.xml"), QStringLiteral("filler")}));
 }
 
 void tst_UpgradeTool::checkReportsTheOutcome()
