@@ -1,5 +1,6 @@
 #include "PackageDownload.h"
 
+#include "ExitCleanup.h"
 #include "upgrade/NetworkModule.h"
 #include "upgrade/PackageVerifier.h"
 #include "UpgradeLog.h"
@@ -51,6 +52,8 @@ PackageDownload::~PackageDownload()
     // The transfer goes before the file it writes to and the folder that holds it.
     m_transfer.reset();
     m_file.reset();
+    if (m_folder)
+        ExitCleanup::forget(m_folder->path());
     m_folder.reset();
 }
 
@@ -63,6 +66,8 @@ void PackageDownload::start()
             notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
         return;
     }
+    // Also when the process ends without destroying this object (the display connection lost).
+    ExitCleanup::add(m_folder->path());
     m_file = std::make_unique<QFile>(m_folder->filePath(packageFileName(m_plan.package.packageUrl)));
     if (!m_file->open(QIODevice::WriteOnly)) {
         qCWarning(lcUpgrade).noquote() << "download failed: cannot create"
@@ -152,6 +157,8 @@ void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString &messa
     if (m_ended)
         return;
     m_ended = true;
+    if (m_folder)
+        ExitCleanup::forget(m_folder->path());
     // Whatever was not started goes now, not when this object does: the transfer is over and writes no more.
     if (outcome != Upgrade::DownloadOutcome::Started && outcome != Upgrade::DownloadOutcome::NotStarted) {
         m_file.reset();

@@ -1,8 +1,8 @@
 // A loopback update server for whole-program tests: offers one version with a package signed by a fresh key.
-// Usage: upgrade_e2e_server <version> <folder> [slow|tampered]: "slow" sends the package over about 5 s,
-// "tampered" sends it slowly with one byte changed. Once it listens it writes <folder>/server.info with the lines
-// PORT=<port> and KEY=<base64 public key>, and it appends the path and query of each request to
-// <folder>/requests.log. It runs until it is killed.
+// Usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered]: "slow" sends the package over about 5 s,
+// "crawl" over about 80 s, "tampered" sends it slowly with one byte changed. Once it listens it writes
+// <folder>/server.info with the lines PORT=<port> and KEY=<base64 public key>, and it appends the path and query of
+// each request to <folder>/requests.log. It runs until it is killed.
 #include "LoopbackHttpServer.h"
 #include "TestSigner.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {
-        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|tampered]\n";
+        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered]\n";
         return 2;
     }
     const QString version = args.at(1);
@@ -39,6 +39,9 @@ int main(int argc, char **argv)
         packageResponse.mode = LoopbackHttpServer::Mode::Trickle;
         packageResponse.trickleBytes = 256;
     }
+    // "crawl": 16-byte steps, about 80 s, for what happens while a download is still running.
+    if (mode == QLatin1String("crawl"))
+        packageResponse.trickleBytes = 16;
     server.setResponse(QStringLiteral("/package.bin"), packageResponse);
     LoopbackHttpServer::Response manifest;
     manifest.body =

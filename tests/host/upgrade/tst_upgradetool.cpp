@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #ifndef _WIN32
@@ -104,6 +106,7 @@ private slots:
     void toggleOnAFullDiskKeepsTheFileByteForByte();
     void checkReportsTheOutcome();
     void upgradeStartsTheVerifiedPackage();
+    void downloadWindowBelongsToTheMainWindow();
 
 private:
     void writeSettings(const QByteArray &xml);
@@ -456,6 +459,53 @@ void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()
     QCOMPARE(started.readAll(), package);
     started.close();
     QVERIFY(QDir(QFileInfo(started).path()).removeRecursively());
+}
+
+// The host's main window owns the download's window: it stays above it, and closing the main window ends the
+// event loop with 0 although a download still runs; the download stops and its temporary folder goes.
+void tst_UpgradeTool::downloadWindowBelongsToTheMainWindow()
+{
+    const QByteArray package(64 * 1024, 'p');
+    LoopbackHttpServer::Response slow;
+    slow.body = package;
+    slow.mode = LoopbackHttpServer::Mode::Trickle;
+    slow.trickleBytes = 16;
+    m_server.setResponse(QStringLiteral("/slow.bin"), slow);
+    LoopbackHttpServer::Response manifest;
+    manifest.body = m_signer.manifest(kApp, QStringLiteral("3.2"), m_server.url(QStringLiteral("/slow.bin")), package);
+    m_server.setResponse(QStringLiteral("/slow.json"), manifest);
+    writeSettings(
+        TestSigner::settingsXml(m_signer.publicKeyBase64(), m_server.url(QStringLiteral("/slow.json")).toString()));
+    const QDir downloads(QDir::tempPath());
+    const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QVERIFY(downloads.entryList(filter).isEmpty());
+
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    auto tool = std::make_unique<UpgradeTool>(appRecord(), nullptr);
+    tool->setDownloadOwner(&mainWindow);
+    tool->checkForUpdate();
+    QCOMPARE(tool->newVersion(), QStringLiteral("V3.2"));
+    tool->onUpgrade();
+
+    auto *window = mainWindow.findChild<QDialog *>(QStringLiteral("upgradeDownloadWindow"));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QVERIFY(window->windowHandle());
+    QCOMPARE(window->windowHandle()->transientParent(), mainWindow.windowHandle());
+    QTRY_VERIFY(!downloads.entryList(filter).isEmpty());
+
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    // Qt closes every window on the way out, the download's too, which stops the download.
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY2(downloads.entryList(filter).isEmpty(), qPrintable(downloads.entryList(filter).join(QLatin1Char(' '))));
+
+    tool.reset();
+    QVERIFY2(downloads.entryList(filter).isEmpty(), qPrintable(downloads.entryList(filter).join(QLatin1Char(' '))));
+    QVERIFY(!mainWindow.findChild<QDialog *>(QStringLiteral("upgradeDownloadWindow")));
 }
 
 QTEST_MAIN(tst_UpgradeTool)

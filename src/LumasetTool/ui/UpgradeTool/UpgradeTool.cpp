@@ -83,6 +83,11 @@ QString UpgradeTool::newVersion() const
     return m_newVersion;
 }
 
+void UpgradeTool::setDownloadOwner(QWidget *window)
+{
+    m_upgrade->setOwnerWindow(window);
+}
+
 void UpgradeTool::onUpgrade()
 {
     m_upgrade->dowmloadPackage();

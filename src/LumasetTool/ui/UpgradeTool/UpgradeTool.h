@@ -28,6 +28,8 @@ public:
     bool noPrompt() const;
     // "V" followed by the newest version found by the last successful check; empty before one.
     QString newVersion() const;
+    // The host's main window: the download's windows belong to it, stay above it and go with it.
+    void setDownloadOwner(QWidget *window);
 
 signals:
     void signalUpdateCheckOver(bool isNeedUpdate);
