@@ -1,6 +1,7 @@
 // A loopback update server for whole-program tests: offers one version with a package signed by a fresh key.
-// Usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered]: "slow" sends the package over about 5 s,
-// "crawl" over about 80 s, "tampered" sends it slowly with one byte changed. Once it listens it writes
+// Usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered|slowcheck]: "slow" sends the package over about
+// 5 s, "crawl" over about 80 s, "tampered" sends it slowly with one byte changed, "slowcheck" sends the manifest
+// over a few seconds. Once it listens it writes
 // <folder>/server.info with the lines PORT=<port> and KEY=<base64 public key>, and it appends the path and query of
 // each request to <folder>/requests.log. It runs until it is killed.
 #include "LoopbackHttpServer.h"
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {
-        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered]\n";
+        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered|slowcheck]\n";
         return 2;
     }
     const QString version = args.at(1);
@@ -46,6 +47,10 @@ int main(int argc, char **argv)
     LoopbackHttpServer::Response manifest;
     manifest.body =
         signer.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package);
+    if (mode == QLatin1String("slowcheck")) {
+        manifest.mode = LoopbackHttpServer::Mode::Trickle;
+        manifest.trickleBytes = 2;
+    }
     server.setResponse(QStringLiteral("/manifest.json"), manifest);
 
     QFile log(folder + QStringLiteral("/requests.log"));

@@ -105,6 +105,7 @@ private slots:
     void settingsThatAreNoFileOfItsOwn();
     void toggleOnAFullDiskKeepsTheFileByteForByte();
     void checkReportsTheOutcome();
+    void inputDuringTheCheckIsDropped();
     void upgradeStartsTheVerifiedPackage();
     void downloadWindowBelongsToTheMainWindow();
 
@@ -430,6 +431,46 @@ void tst_UpgradeTool::checkReportsTheOutcome()
     QCOMPARE(over.takeFirst().at(0).toBool(), false);
     QCOMPARE(tool.newVersion(), QStringLiteral("V3.1.3.0"));
     QCOMPARE(versionLabel->text(), QStringLiteral("V3.1.3.0"));
+}
+
+// Clicks and keys that come while the check blocks are dropped, not delivered during or after it; once the check
+// is over the same click works.
+void tst_UpgradeTool::inputDuringTheCheckIsDropped()
+{
+    LoopbackHttpServer::Response slow;
+    // No newer version, sent over about a second.
+    slow.body = m_signer.manifest(kApp, QStringLiteral("3.1.2.50"), QUrl(QStringLiteral("https://u.example/p")), "p");
+    slow.mode = LoopbackHttpServer::Mode::Trickle;
+    slow.trickleBytes = 8;
+    m_server.setResponse(QStringLiteral("/slowcheck.json"), slow);
+    writeSettings(TestSigner::settingsXml({}, m_server.url(QStringLiteral("/slowcheck.json")).toString()));
+
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Check"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    UpgradeTool tool(appRecord(), nullptr);
+    QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+
+    bool clickedDuringTheCheck = false;
+    QTimer::singleShot(100, this, [&] {
+        clickedDuringTheCheck = over.isEmpty();
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseDClick(button, Qt::LeftButton);
+    });
+    tool.checkForUpdate();
+    QCOMPARE(over.size(), 1);
+    QVERIFY(clickedDuringTheCheck);
+    QCOMPARE(clicks, 0);
+    QTest::qWait(50);
+    QCOMPARE(clicks, 0);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
 }
 
 void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()

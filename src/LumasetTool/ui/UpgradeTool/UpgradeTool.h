@@ -23,7 +23,8 @@ public:
     UpgradeTool(upgrade::tagAppProperty appProperty, QWidget *parent);
     ~UpgradeTool() override;
 
-    // One check; signalUpdateCheckOver is emitted before this returns.
+    // One check; signalUpdateCheckOver is emitted before this returns. It blocks, and what the user clicks or
+    // types meanwhile is dropped, not replayed after it.
     void checkForUpdate();
     bool noPrompt() const;
     // "V" followed by the newest version found by the last successful check; empty before one.
