@@ -55,11 +55,4 @@ void ExitCleanup::forget(const QString &folder)
     all.paths.removeAll(folder);
 }
 
-QStringList ExitCleanup::pending()
-{
-    Folders &all = folders();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    return all.paths;
-}
-
 } // namespace upgrade

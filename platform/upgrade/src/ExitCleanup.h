@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace upgrade {
 
@@ -17,8 +16,6 @@ public:
     static void add(const QString &folder);
     // Its owner removed it, or keeps it on purpose.
     static void forget(const QString &folder);
-    // The folders that exit() would remove now.
-    static QStringList pending();
 };
 
 } // namespace upgrade
