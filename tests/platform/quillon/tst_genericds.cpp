@@ -367,6 +367,8 @@ void tst_GenericDS::readsOnlyARegularFileOfItsOwn_data()
     QTest::newRow("FIFO") << "fifo" << false;
     QTest::newRow("link to /dev/zero") << "zero" << false;
     QTest::newRow("link to a good settings file") << "link" << false;
+    // Only the file itself counts: an installation reached through a linked folder reads.
+    QTest::newRow("in a linked folder") << "linked folder" << true;
 #endif
 }
 
@@ -376,7 +378,7 @@ void tst_GenericDS::readsOnlyARegularFileOfItsOwn()
     QFETCH(bool, reads);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
     const QByteArray good = kSettings;
     // A comment after the root pads the file to exactly the limit, or a byte past it.
     const auto padded = [&good](qint64 size) -> QByteArray {
@@ -405,6 +407,10 @@ void tst_GenericDS::readsOnlyARegularFileOfItsOwn()
         const QString target = dir.filePath(QStringLiteral("elsewhere.xml"));
         QVERIFY(TestFiles::write(target, good));
         QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+    } else if (kind == QLatin1String("linked folder")) {
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("real/Upgrade.xml")), good));
+        QCOMPARE(::symlink("real", QFile::encodeName(dir.filePath(QStringLiteral("linked"))).constData()), 0);
+        path = dir.filePath(QStringLiteral("linked/Upgrade.xml"));
 #endif
     }
 

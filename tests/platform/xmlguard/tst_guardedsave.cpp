@@ -62,6 +62,8 @@ void tst_GuardedSave::savesAndRefuses_data()
     QTest::newRow("link to a file elsewhere") << "link" << S::NotRegular;
     QTest::newRow("dangling link") << "dangling" << S::NotRegular;
     QTest::newRow("FIFO") << "fifo" << S::NotRegular;
+    // Only the file itself counts: a settings file in a linked folder is saved.
+    QTest::newRow("in a linked folder") << "linked folder" << S::Saved;
 #endif
 }
 
@@ -76,7 +78,7 @@ void tst_GuardedSave::savesAndRefuses()
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.xml"));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(write(elsewhere, kOld));
-    const QString path = folder + QStringLiteral("/Upgrade.xml");
+    QString path = folder + QStringLiteral("/Upgrade.xml");
     QStringList expected{QStringLiteral("Upgrade.xml")};
     if (kind == QLatin1String("regular"))
         QVERIFY(write(path, kOld));
@@ -89,6 +91,11 @@ void tst_GuardedSave::savesAndRefuses()
         QCOMPARE(::symlink("../nowhere.xml", QFile::encodeName(path).constData()), 0);
     else if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("linked folder")) {
+        QVERIFY(write(path, kOld));
+        QCOMPARE(::symlink("app", QFile::encodeName(dir.filePath(QStringLiteral("linked"))).constData()), 0);
+        path = dir.filePath(QStringLiteral("linked/Upgrade.xml"));
+    }
 #endif
 #ifndef _WIN32
     struct stat before = {};
