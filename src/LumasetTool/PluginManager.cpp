@@ -5,6 +5,7 @@
 #include <quillon/TargetPath.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPluginLoader>
 
 namespace {
@@ -31,8 +32,20 @@ QString PluginManager::pluginFilePath()
 bool PluginManager::loadPlugin()
 {
     const QString path = pluginFilePath();
+    // Only the exact file counts: given a name that is missing, Qt's loader goes on to look for variants with
+    // a "lib" prefix and further suffixes (libLumasetPlugin.so, LumasetPlugin.so.so) and loads what it finds.
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        qCDebug(lcPlugin) << "no plug-in at" << QDir::toNativeSeparators(path);
+        return false;
+    }
     // The loader is discarded; its library stays loaded because its root object is never released.
     QPluginLoader loader(path);
+    if (loader.fileName() != file.canonicalFilePath()) {
+        qCDebug(lcPlugin) << "plug-in not loaded: the loader chose" << QDir::toNativeSeparators(loader.fileName())
+                          << "for" << QDir::toNativeSeparators(path);
+        return false;
+    }
     QObject *root = loader.instance();
     if (!root) {
         qCDebug(lcPlugin) << "no plug-in at" << QDir::toNativeSeparators(path) << loader.errorString();

@@ -22,6 +22,7 @@ public:
     PluginManager();
     ~PluginManager() override;
 
+    // Loads exactly pluginFilePath() (a link to the plug-in counts), never a file of a similar name beside it.
     bool loadPlugin();
     QWidget *getPluginWidget();
     void fixUpgrade();

@@ -47,6 +47,8 @@ int main(int argc, char **argv)
     appProperty.appName = "lumaset";
     appProperty.version = UpgradeVersion::fromVersionText(window.version());
     UpgradeTool upgradeTool(appProperty, nullptr);
+    // A download's window stays above the main window, and closing the main window still ends the program.
+    upgradeTool.setDownloadOwner(&window);
     // The wiring keeps the userRequestedCheck flag and decides what each check leads to.
     UpgradeWiring::Hooks hooks;
     hooks.noPrompt = [&upgradeTool] { return upgradeTool.noPrompt(); };

@@ -1,12 +1,12 @@
 #include "quillon/GenericDS.h"
 
 #include "QuillonLog.h"
-#include <xmlguard/XmlGuard.h>
 #include "XmlValueTree.h"
+#include <xmlguard/GuardedFile.h>
+#include <xmlguard/GuardedSave.h>
+#include <xmlguard/XmlGuard.h>
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace quillui {
@@ -51,12 +51,13 @@ bool GenericDS::loadXML(const QString &path)
     m_document = QDomDocument();
     m_element = QDomElement();
     m_loaded.reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcQuillon) << "cannot read" << QDir::toNativeSeparators(path) << file.errorString();
+    // The file is the program's own: a link is not followed, and a FIFO, a device or a huge file is never read.
+    const GuardedFile::Content file = GuardedFile::read(path);
+    if (!file.isRead()) {
+        qCDebug(lcQuillon) << "cannot read" << QDir::toNativeSeparators(path) << file.why;
         return false;
     }
-    const QByteArray content = file.readAll();
+    const QByteArray &content = file.bytes;
     QString why;
     if (!XmlGuard::isSafeToParse(content, &why)) {
         qCDebug(lcQuillon) << "not read:" << QDir::toNativeSeparators(path) << why;
@@ -84,14 +85,11 @@ bool GenericDS::SaveXML(const QString &path) const
         qCWarning(lcQuillon) << "not saved, a value would change:" << QDir::toNativeSeparators(path);
         return false;
     }
-    // Writing through a temporary file keeps the old settings intact if the write fails half-way.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCDebug(lcQuillon) << "cannot write" << QDir::toNativeSeparators(path) << file.errorString();
-        return false;
-    }
-    file.write(content);
-    return file.commit();
+    // A full disk or a failed write leaves the old settings as they were; a link is not saved through.
+    const GuardedSave::Result saved = GuardedSave::save(path, content);
+    if (!saved.isSaved())
+        qCWarning(lcQuillon) << "not saved:" << QDir::toNativeSeparators(path) << saved.why;
+    return saved.isSaved();
 }
 
 QByteArray GenericDS::serialized() const

@@ -1,12 +1,12 @@
 #include "thessel/ToolApplicationHull.h"
 #include "ThesselLog.h"
 
+#include <xmlguard/GuardedFile.h>
 #include <xmlguard/XmlGuard.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QLockFile>
 #include <QtGui/qtguiglobal.h>
 #if QT_CONFIG(opengl)
@@ -117,12 +117,13 @@ void ToolApplicationHull::readSetup()
     if (m_setupFile.isEmpty())
         return;
     const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + m_setupFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcHull) << "no set-up file" << QDir::toNativeSeparators(path);
+    // The program's own file: a link is not followed, and a FIFO, a device or a huge file is never read.
+    const GuardedFile::Content file = GuardedFile::read(path);
+    if (!file.isRead()) {
+        qCDebug(lcHull) << "no set-up file" << QDir::toNativeSeparators(path) << file.why;
         return;
     }
-    const QByteArray content = file.readAll();
+    const QByteArray &content = file.bytes;
     QString why;
     if (!XmlGuard::isSafeToParse(content, &why)) {
         qCDebug(lcHull) << "set-up file not read:" << QDir::toNativeSeparators(path) << why;

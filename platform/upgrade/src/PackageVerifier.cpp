@@ -2,6 +2,7 @@
 
 #include "upgrade/NetworkModule.h"
 #include "upgrade/UpdateManifest.h"
+#include <xmlguard/GuardedFile.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,15 +23,15 @@ bool refuse(QString *why, const QString &reason)
 
 QByteArray PackageVerifier::readPublicKey(const QString &settingsFile, QString *why)
 {
-    QFile file(settingsFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(why,
-               QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(settingsFile), file.errorString()));
+    // The program's own file: a link is not followed, and a FIFO, a device or a huge file is never read.
+    const GuardedFile::Content file = GuardedFile::read(settingsFile);
+    if (!file.isRead()) {
+        refuse(why, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(settingsFile), file.why));
         return {};
     }
     // A streaming read, not a DOM: the file is outside data, and Qt's recursive DOM parse of a deeply nested
     // file overflows the stack. The key is the first UpdatePublicKey under the root, and its first Value.
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(file.bytes);
     QString text;
     int depth = 0;
     bool keySeen = false;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QHash>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QUrlQuery>
 
@@ -70,6 +71,8 @@ public:
         // Quietly: no window and no notifier is told about an end nobody asked for.
         if (download)
             download->disconnect();
+        // The owner may have taken it with it already.
+        delete window.data();
     }
 
     QString settingsFile() const
@@ -82,8 +85,8 @@ public:
     DownloadWindow *downloadWindow()
     {
         if (!window && qobject_cast<QApplication *>(QCoreApplication::instance()))
-            window = std::make_unique<DownloadWindow>();
-        return window.get();
+            window = new DownloadWindow(owner);
+        return window.data();
     }
 
     void tell(DownloadOutcome outcome, const QString &message)
@@ -119,8 +122,10 @@ public:
     QString offeredApp;
     VersionNumber offeredAgainst;
     bool checking = false;
-    // The window outlives its download, to say how it ended; the download goes when it has ended.
-    std::unique_ptr<DownloadWindow> window;
+    // The window outlives its download, to say how it ended; the download goes when it has ended. A child of the
+    // owner, so that it stays above it and goes with it; deleted here when the owner has not taken it.
+    QPointer<QWidget> owner;
+    QPointer<DownloadWindow> window;
     std::unique_ptr<PackageDownload> download;
 };
 
@@ -175,6 +180,13 @@ void Upgrade::setSettingsFile(const QString &path)
 void Upgrade::setPackageStarter(PackageStarter starter)
 {
     d->starter = starter ? std::move(starter) : PackageStarter(openWithDesktop);
+}
+
+void Upgrade::setOwnerWindow(QWidget *owner)
+{
+    d->owner = owner;
+    if (d->window)
+        d->window->setParent(owner, d->window->windowFlags());
 }
 
 void Upgrade::setUserNotifier(UserNotifier notifier)

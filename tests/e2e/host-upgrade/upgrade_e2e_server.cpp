@@ -1,9 +1,9 @@
 // A loopback update server for whole-program tests: offers one version with a package signed by a fresh key.
-// Usage: upgrade_e2e_server <version> <folder> [slow|tampered|unsigned]: "slow" sends the package over about 5 s,
-// "tampered" sends it slowly with one byte changed, "unsigned" announces 4 GiB under a signature made with a key
-// of its own, not the one it publishes. Once it listens it writes <folder>/server.info with the lines
-// PORT=<port> and KEY=<base64 public key>, and it appends the path and query of each request to
-// <folder>/requests.log. It runs until it is killed.
+// Usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered|slowcheck|unsigned]: "slow" sends the package
+// over about 5 s, "crawl" over about 80 s, "tampered" sends it slowly with one byte changed, "slowcheck" sends the
+// manifest over a few seconds, "unsigned" announces 4 GiB under a signature made with a key of its own, not the one
+// it publishes. Once it listens it writes <folder>/server.info with the lines PORT=<port> and KEY=<base64 public
+// key>, and it appends the path and query of each request to <folder>/requests.log. It runs until it is killed.
 #include "LoopbackHttpServer.h"
 #include "TestSigner.h"
 
@@ -17,7 +17,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {
-        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|tampered|unsigned]\n";
+        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered|slowcheck|unsigned]\n";
         return 2;
     }
     const QString version = args.at(1);
@@ -40,6 +40,9 @@ int main(int argc, char **argv)
         packageResponse.mode = LoopbackHttpServer::Mode::Trickle;
         packageResponse.trickleBytes = 256;
     }
+    // "crawl": 16-byte steps, about 80 s, for what happens while a download is still running.
+    if (mode == QLatin1String("crawl"))
+        packageResponse.trickleBytes = 16;
     server.setResponse(QStringLiteral("/package.bin"), packageResponse);
     LoopbackHttpServer::Response manifest;
     manifest.body =
@@ -49,6 +52,10 @@ int main(int argc, char **argv)
         manifest.body = stranger.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")),
                                           package)
                             .replace("\"size\":" + QByteArray::number(package.size()), "\"size\":4294967296");
+    }
+    if (mode == QLatin1String("slowcheck")) {
+        manifest.mode = LoopbackHttpServer::Mode::Trickle;
+        manifest.trickleBytes = 2;
     }
     server.setResponse(QStringLiteral("/manifest.json"), manifest);
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Without a usable plug-in the host ends with exit code 0 and never shows a window.
+# Without a usable plug-in (none, an unusable one, or one under another name than LumasetPlugin.so) the host ends
+# with exit code 0 and never shows a window.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
 source "$(dirname "$0")/host_lib.sh"
@@ -11,4 +12,14 @@ for fixture in none not_interface interface_only null_widget; do
     "$SANDBOX/$fixture/Corvane" >"$SANDBOX/$fixture.log" 2>&1 &
     expect_no_window_and_exit $! "plug-in '$fixture'"
 done
+
+# A working plug-in under a name Qt's loader would also try is not the plug-in: only LumasetPlugin.so counts.
+install_copy "$SANDBOX/prefixed" none
+mkdir -p "$SANDBOX/prefixed/LumasetToolPlugins"
+cp "${CORVANE_FIXTURES_DIR:?}/recording/LumasetToolPlugins/LumasetPlugin.so" \
+    "$SANDBOX/prefixed/LumasetToolPlugins/libLumasetPlugin.so" || fail "no recording fixture"
+export CORVANE_FIXTURE_LOG="$SANDBOX/prefixed-calls.log"
+"$SANDBOX/prefixed/Corvane" >"$SANDBOX/prefixed.log" 2>&1 &
+expect_no_window_and_exit $! "only libLumasetPlugin.so"
+[ -e "$CORVANE_FIXTURE_LOG" ] && fail "libLumasetPlugin.so was loaded: $(cat "$CORVANE_FIXTURE_LOG")"
 exit 0

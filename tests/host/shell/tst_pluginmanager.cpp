@@ -4,6 +4,7 @@
 #include <quillon/TargetPath.h>
 
 #include <QPluginLoader>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -36,6 +37,8 @@ private slots:
     void pluginFilePathIsBesideTheProgram();
     void unusablePlugins_data();
     void unusablePlugins();
+    void onlyTheExactFileNameLoads_data();
+    void onlyTheExactFileNameLoads();
     void registersCallbacksBeforeAskingForTheWidget();
     void forwardsTheTwoCommands();
     void secondLoadReplacesTheEntry();
@@ -92,6 +95,40 @@ void tst_PluginManager::unusablePlugins()
     manager.setUpgradeTime();
     QCOMPARE(start.count(), 0);
     QCOMPARE(recordedCalls(), QStringList());
+}
+
+// A working plug-in under a name Qt's loader would also try: without the exact file it is not loaded, and with the
+// exact name beside it the exact one is.
+void tst_PluginManager::onlyTheExactFileNameLoads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("loads");
+    const QString suffix = QFileInfo(PluginManager::pluginFilePath()).suffix();
+    QTest::newRow("exact name") << QStringLiteral("LumasetPlugin.") + suffix << true;
+#ifndef Q_OS_WIN
+    QTest::newRow("lib prefix") << QStringLiteral("libLumasetPlugin.") + suffix << false;
+#endif
+    QTest::newRow("suffix twice") << QStringLiteral("LumasetPlugin.%1.%1").arg(suffix) << false;
+    QTest::newRow("no suffix") << QStringLiteral("LumasetPlugin") << false;
+}
+
+void tst_PluginManager::onlyTheExactFileNameLoads()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("LumasetToolPlugins")));
+    const QString suffix = QFileInfo(PluginManager::pluginFilePath()).suffix();
+    QVERIFY(QFile::copy(fixtureFolder(QStringLiteral("recording"))
+                            + QStringLiteral("/LumasetToolPlugins/LumasetPlugin.") + suffix,
+                        dir.filePath(QStringLiteral("LumasetToolPlugins/") + name)));
+
+    quillui::SetTargetPath(dir.path());
+    PluginManager manager;
+    QCOMPARE(manager.loadPlugin(), loads);
+    QScopedPointer<QWidget> widget(manager.getPluginWidget());
+    QCOMPARE(bool(widget), loads);
 }
 
 void tst_PluginManager::registersCallbacksBeforeAskingForTheWidget()

@@ -1,3 +1,4 @@
+#include "FullFileSystem.h"
 #include "LoopbackHttpServer.h"
 #include "TestSigner.h"
 #include "UpgradeSettings.h"
@@ -15,7 +16,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -93,8 +101,13 @@ private slots:
     void toggleWritesPromptAtOnceAndKeepsTheRest();
     void partiallyCheckedWritesNothing();
     void toggleWithoutAFileHoldsForTheRun();
+    void settingsThatAreNoFileOfItsOwn_data();
+    void settingsThatAreNoFileOfItsOwn();
+    void toggleOnAFullDiskKeepsTheFileByteForByte();
     void checkReportsTheOutcome();
+    void inputDuringTheCheckIsDropped();
     void upgradeStartsTheVerifiedPackage();
+    void downloadWindowBelongsToTheMainWindow();
 
 private:
     void writeSettings(const QByteArray &xml);
@@ -297,6 +310,96 @@ void tst_UpgradeTool::toggleWithoutAFileHoldsForTheRun()
     QVERIFY(!QFile::exists(settingsFile()));
 }
 
+// Upgrade.xml as something other than a small regular file: the checker comes up at once with the defaults
+// (no address, prompting on), and "No Prompt" holds for the run without writing anywhere.
+void tst_UpgradeTool::settingsThatAreNoFileOfItsOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("1.1 GB") << "huge";
+#ifndef _WIN32
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("link to good settings elsewhere") << "link";
+#endif
+}
+
+void tst_UpgradeTool::settingsThatAreNoFileOfItsOwn()
+{
+    QFETCH(QString, kind);
+    const QByteArray good =
+        TestSigner::settingsXml({}, QStringLiteral("https://en.example/m"), {}, QStringLiteral("1"));
+    const QString target = m_dir.filePath(QStringLiteral("elsewhere.xml"));
+    const QByteArray native = QFile::encodeName(settingsFile());
+    if (kind == QLatin1String("huge")) {
+        writeSettings(good);
+        QVERIFY(QFile::resize(settingsFile(), Q_INT64_C(1100) * 1000 * 1000));
+#ifndef _WIN32
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+    } else if (kind == QLatin1String("link")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(good), qint64(good.size()));
+        file.close();
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+#endif
+    }
+    const QFileInfo before(settingsFile());
+
+    UpgradeTool tool(appRecord(), nullptr);
+    QVERIFY(!tool.noPrompt());
+    auto *box = tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"));
+    QVERIFY(!box->isChecked());
+    box->setChecked(true);
+    QVERIFY(tool.noPrompt());
+    QVERIFY(box->isChecked());
+
+    const QFileInfo after(settingsFile());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    if (kind == QLatin1String("link")) {
+        QCOMPARE(after.symLinkTarget(), target);
+        QCOMPARE(promptIn(target), QStringLiteral("1"));
+    }
+    QFile::remove(settingsFile());
+    QFile::remove(target);
+}
+
+// "No Prompt" on a full disk: the choice holds for the run, and Upgrade.xml keeps every byte it had.
+void tst_UpgradeTool::toggleOnAFullDiskKeepsTheFileByteForByte()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    FullFileSystem disk(folder);
+    if (!disk.isReady())
+        QSKIP(qPrintable(disk.why()));
+    quillui::SetTargetPath(folder);
+    const auto back = qScopeGuard([this] { quillui::SetTargetPath(m_dir.path()); });
+    const QString path = folder + QStringLiteral("/Upgrade.xml");
+    const QByteArray original =
+        TestSigner::settingsXml(m_signer.publicKeyBase64(), QStringLiteral("https://en.example/m"),
+                                QStringLiteral("https://zh.example/m"), QStringLiteral("1"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(original), qint64(original.size()));
+    }
+    QVERIFY(disk.fill());
+
+    UpgradeTool tool(appRecord(), nullptr);
+    auto *box = tool.findChild<quillui::CheckBox *>(QStringLiteral("checkBox"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(box->isChecked());
+    QVERIFY(tool.noPrompt());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), original);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{QStringLiteral("Upgrade.xml"), QStringLiteral("filler")}));
+}
+
 void tst_UpgradeTool::checkReportsTheOutcome()
 {
     const QByteArray newer =
@@ -329,6 +432,46 @@ void tst_UpgradeTool::checkReportsTheOutcome()
     QCOMPARE(versionLabel->text(), QStringLiteral("V3.1.3.0"));
 }
 
+// Clicks and keys that come while the check blocks are dropped, not delivered during or after it; once the check
+// is over the same click works.
+void tst_UpgradeTool::inputDuringTheCheckIsDropped()
+{
+    LoopbackHttpServer::Response slow;
+    // No newer version, sent over about a second.
+    slow.body = m_signer.manifest(kApp, QStringLiteral("3.1.2.50"), QUrl(QStringLiteral("https://u.example/p")), "p");
+    slow.mode = LoopbackHttpServer::Mode::Trickle;
+    slow.trickleBytes = 8;
+    m_server.setResponse(QStringLiteral("/slowcheck.json"), slow);
+    writeSettings(TestSigner::settingsXml({}, m_server.url(QStringLiteral("/slowcheck.json")).toString()));
+
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Check"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    UpgradeTool tool(appRecord(), nullptr);
+    QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+
+    bool clickedDuringTheCheck = false;
+    QTimer::singleShot(100, this, [&] {
+        clickedDuringTheCheck = over.isEmpty();
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseDClick(button, Qt::LeftButton);
+    });
+    tool.checkForUpdate();
+    QCOMPARE(over.size(), 1);
+    QVERIFY(clickedDuringTheCheck);
+    QCOMPARE(clicks, 0);
+    QTest::qWait(50);
+    QCOMPARE(clicks, 0);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
 void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()
 {
     const QByteArray package(5000, 'p');
@@ -356,6 +499,53 @@ void tst_UpgradeTool::upgradeStartsTheVerifiedPackage()
     QCOMPARE(started.readAll(), package);
     started.close();
     QVERIFY(QDir(QFileInfo(started).path()).removeRecursively());
+}
+
+// The host's main window owns the download's window: it stays above it, and closing the main window ends the
+// event loop with 0 although a download still runs; the download stops and its temporary folder goes.
+void tst_UpgradeTool::downloadWindowBelongsToTheMainWindow()
+{
+    const QByteArray package(64 * 1024, 'p');
+    LoopbackHttpServer::Response slow;
+    slow.body = package;
+    slow.mode = LoopbackHttpServer::Mode::Trickle;
+    slow.trickleBytes = 16;
+    m_server.setResponse(QStringLiteral("/slow.bin"), slow);
+    LoopbackHttpServer::Response manifest;
+    manifest.body = m_signer.manifest(kApp, QStringLiteral("3.2"), m_server.url(QStringLiteral("/slow.bin")), package);
+    m_server.setResponse(QStringLiteral("/slow.json"), manifest);
+    writeSettings(
+        TestSigner::settingsXml(m_signer.publicKeyBase64(), m_server.url(QStringLiteral("/slow.json")).toString()));
+    const QDir downloads(QDir::tempPath());
+    const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QVERIFY(downloads.entryList(filter).isEmpty());
+
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    auto tool = std::make_unique<UpgradeTool>(appRecord(), nullptr);
+    tool->setDownloadOwner(&mainWindow);
+    tool->checkForUpdate();
+    QCOMPARE(tool->newVersion(), QStringLiteral("V3.2"));
+    tool->onUpgrade();
+
+    auto *window = mainWindow.findChild<QDialog *>(QStringLiteral("upgradeDownloadWindow"));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QVERIFY(window->windowHandle());
+    QCOMPARE(window->windowHandle()->transientParent(), mainWindow.windowHandle());
+    QTRY_VERIFY(!downloads.entryList(filter).isEmpty());
+
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    // Qt closes every window on the way out, the download's too, which stops the download.
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY2(downloads.entryList(filter).isEmpty(), qPrintable(downloads.entryList(filter).join(QLatin1Char(' '))));
+
+    tool.reset();
+    QVERIFY2(downloads.entryList(filter).isEmpty(), qPrintable(downloads.entryList(filter).join(QLatin1Char(' '))));
+    QVERIFY(!mainWindow.findChild<QDialog *>(QStringLiteral("upgradeDownloadWindow")));
 }
 
 QTEST_MAIN(tst_UpgradeTool)

@@ -1,13 +1,20 @@
 // The XML data set: reading values, handles into one tree, saving without losing other elements.
 #include <quillon/GenericDS.h>
 
+#include "FullFileSystem.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr char kSettings[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -89,6 +96,10 @@ private slots:
     void refusesASaveThatWouldChangeAValue();
     void readableFiles_data();
     void readableFiles();
+    void readsOnlyARegularFileOfItsOwn_data();
+    void readsOnlyARegularFileOfItsOwn();
+    void savesNothingThroughALink();
+    void fullDiskKeepsTheFileByteForByte();
 };
 
 void tst_GenericDS::readsNestedValues()
@@ -340,6 +351,134 @@ void tst_GenericDS::refusesASaveThatWouldChangeAValue()
 
     QVERIFY(!setPromptAndSave(path, prompt));
     QCOMPARE(contentOf(path), content);
+}
+
+// What a settings file may turn out to be on disk. Each must come back at once as unreadable, never block the
+// open or fill memory; a file of 1 MiB is just inside the limit and reads.
+void tst_GenericDS::readsOnlyARegularFileOfItsOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("1 MiB, the limit") << "limit" << true;
+    QTest::newRow("one byte over 1 MiB") << "over" << false;
+    QTest::newRow("1.1 GB") << "huge" << false;
+    QTest::newRow("folder") << "folder" << false;
+#ifndef _WIN32
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("link to a good settings file") << "link" << false;
+    // Only the file itself counts: an installation reached through a linked folder reads.
+    QTest::newRow("in a linked folder") << "linked folder" << true;
+#endif
+}
+
+void tst_GenericDS::readsOnlyARegularFileOfItsOwn()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, reads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("Upgrade.xml"));
+    const QByteArray good = kSettings;
+    // A comment after the root pads the file to exactly the limit, or a byte past it.
+    const auto padded = [&good](qint64 size) -> QByteArray {
+        const QByteArray open = "<!--", close = "-->";
+        return good + open + QByteArray(int(size - good.size() - open.size() - close.size()), 'p') + close;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("limit")) {
+        QVERIFY(TestFiles::write(path, padded(1024 * 1024)));
+    } else if (kind == QLatin1String("over")) {
+        QVERIFY(TestFiles::write(path, padded(1024 * 1024 + 1)));
+    } else if (kind == QLatin1String("huge")) {
+        // Sparse: it takes no room, yet reading it would take 1.1 GB of memory.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(good) == good.size());
+        QVERIFY(file.resize(Q_INT64_C(1100) * 1000 * 1000));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+#ifndef _WIN32
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+    } else if (kind == QLatin1String("link")) {
+        const QString target = dir.filePath(QStringLiteral("elsewhere.xml"));
+        QVERIFY(TestFiles::write(target, good));
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+    } else if (kind == QLatin1String("linked folder")) {
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("real/Upgrade.xml")), good));
+        QCOMPARE(::symlink("real", QFile::encodeName(dir.filePath(QStringLiteral("linked"))).constData()), 0);
+        path = dir.filePath(QStringLiteral("linked/Upgrade.xml"));
+#endif
+    }
+
+    quillui::GenericDS root;
+    QCOMPARE(root.loadXML(path), reads);
+    QCOMPARE(root.GetChildByName(QStringLiteral("ServerAddressEn")).GetChildByName(QStringLiteral("Value")).GetValue(),
+             reads ? QStringLiteral("https://en.example.com/check") : QString());
+}
+
+// Upgrade.xml as a link: the save neither replaces the file the link leads to nor the link itself.
+void tst_GenericDS::savesNothingThroughALink()
+{
+#ifdef _WIN32
+    QSKIP("links are made with POSIX calls here");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.xml"));
+    const QString target = dir.filePath(QStringLiteral("elsewhere.xml"));
+    const QString link = dir.filePath(QStringLiteral("Upgrade.xml"));
+    QVERIFY(TestFiles::write(source, kSettings));
+    QVERIFY(TestFiles::write(target, kSettings));
+    QCOMPARE(::symlink("elsewhere.xml", QFile::encodeName(link).constData()), 0);
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+    quillui::GenericDS root;
+    QVERIFY(root.loadXML(source));
+    QVERIFY(root.GetChildByName(QStringLiteral("Prompt"))
+                .GetChildByName(QStringLiteral("Value"))
+                .SetValue(QStringLiteral("0")));
+    QVERIFY(!root.SaveXML(link));
+
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(contentOf(target), QByteArray(kSettings));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             3);
+    // The same tree saves to a regular file.
+    QVERIFY(root.SaveXML(source));
+    QVERIFY(contentOf(source).contains("<Value>0</Value>"));
+#endif
+}
+
+// "No Prompt" saved on a full disk: the save fails and Upgrade.xml keeps every byte (server addresses, key).
+void tst_GenericDS::fullDiskKeepsTheFileByteForByte()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    FullFileSystem disk(folder);
+    if (!disk.isReady())
+        QSKIP(qPrintable(disk.why()));
+    const QString path = folder + QStringLiteral("/Upgrade.xml");
+    QVERIFY(TestFiles::write(path, kSettings));
+    QVERIFY(disk.fill());
+
+    QVERIFY(!setPromptAndSave(path, QStringLiteral("0")));
+    QCOMPARE(contentOf(path), QByteArray(kSettings));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{QStringLiteral("Upgrade.xml"), QStringLiteral("filler")}));
+    // With room again the same save goes through.
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    QVERIFY(setPromptAndSave(path, QStringLiteral("0")));
+    QVERIFY(contentOf(path).contains("<Value>0</Value>"));
 }
 
 QTEST_GUILESS_MAIN(tst_GenericDS)

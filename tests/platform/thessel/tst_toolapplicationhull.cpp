@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 // A program folder holding a copy of the probe, as an installation holds the host, in a sandbox of its own: the
 // runtime folder that holds the lock is the sandbox's, so parallel tests never see each other's lock (on Windows
@@ -81,6 +86,8 @@ class tst_ToolApplicationHull final : public QObject
 private slots:
     void setupAndTranslations_data();
     void setupAndTranslations();
+    void setupThatIsNoFileOfItsOwn_data();
+    void setupThatIsNoFileOfItsOwn();
     void refusesASecondInstanceOfTheSameApplication();
     void takesOverALockLeftByADeadProcess();
     void takesOverALockNamingItsOwnProcessId();
@@ -142,6 +149,59 @@ void tst_ToolApplicationHull::setupAndTranslations()
         QVERIFY(folder.writeSetup(setup));
     int exitCode = -1;
     QCOMPARE(folder.run(QStringLiteral("Probe"), {}, &exitCode), expected);
+    QCOMPARE(exitCode, 0);
+}
+
+// setup.xml as something other than a small regular file: the hull starts at once with the defaults, never
+// blocking in the open or reading gigabytes; the legitimate neighbours beside each refusal still read.
+void tst_ToolApplicationHull::setupThatIsNoFileOfItsOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    const QString english = QStringLiteral("started language=0 versionType=0 text=Hello (English)");
+    const QString chinese = QStringLiteral("started language=1 versionType=3 text=你好");
+    QTest::newRow("1 MiB, the limit") << "limit" << chinese;
+    QTest::newRow("one byte over 1 MiB") << "over" << english;
+    QTest::newRow("1.1 GB") << "huge" << english;
+#ifndef _WIN32
+    QTest::newRow("FIFO") << "fifo" << english;
+    QTest::newRow("link to /dev/zero") << "zero" << english;
+    QTest::newRow("link to a Chinese set-up elsewhere") << "link" << english;
+#endif
+}
+
+void tst_ToolApplicationHull::setupThatIsNoFileOfItsOwn()
+{
+    QFETCH(QString, kind);
+    ProgramFolder folder;
+    QVERIFY(folder.prepare(true));
+    const QByteArray chinese = "<Setup><Language>1</Language><VersionType>3</VersionType></Setup>";
+    const auto padded = [&chinese](int size) -> QByteArray {
+        return QByteArray("<!--") + QByteArray(size - chinese.size() - 7, 'p') + QByteArray("-->") + chinese;
+    };
+    const QString path = folder.dir.filePath(QStringLiteral("setup.xml"));
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("limit")) {
+        QVERIFY(folder.writeSetup(padded(1024 * 1024)));
+    } else if (kind == QLatin1String("over")) {
+        QVERIFY(folder.writeSetup(padded(1024 * 1024 + 1)));
+    } else if (kind == QLatin1String("huge")) {
+        QVERIFY(folder.writeSetup(chinese));
+        // Sparse: no room taken, but 1.1 GB to read.
+        QVERIFY(QFile::resize(path, Q_INT64_C(1100) * 1000 * 1000));
+#ifndef _WIN32
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+    } else if (kind == QLatin1String("link")) {
+        const QString target = folder.sandbox.path(QStringLiteral("setup-elsewhere.xml"));
+        QVERIFY(folder.sandbox.writeFile(target, chinese));
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+#endif
+    }
+    int exitCode = -1;
+    QTEST(folder.run(QStringLiteral("Probe"), {}, &exitCode), "expected");
     QCOMPARE(exitCode, 0);
 }
 

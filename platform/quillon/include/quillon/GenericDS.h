@@ -17,11 +17,12 @@ class GenericDS
 public:
     GenericDS();
 
-    // Replaces the tree with the file's; false (and an empty tree) when it cannot be read or parsed.
+    // Replaces the tree with the file's; false (and an empty tree) when it cannot be read or parsed. Only a regular
+    // file of at most 1 MiB is read, and a link is not followed (a FIFO, a device or a link reads as unreadable).
     bool loadXML(const QString &path);
     // Writes the whole tree atomically, in the encoding the loaded file declares; false when the handle is null,
-    // the file cannot be written, or the written file would not read back with every value the loaded file held
-    // and those set since (the file is then left as it was).
+    // the path is a link or not a regular file, the disk is full or any write fails, or the written file would not
+    // read back with every value the loaded file held and those set since. The file is then left as it was.
     bool SaveXML(const QString &path) const;
 
     // A null handle: not loaded, or returned for a missing child. Every operation on it is a no-op.

@@ -20,7 +20,8 @@ namespace quill {
 //  - creates the QApplication (or adopts one that already exists, which the hull then never deletes);
 //  - reads the set-up file from the program's folder: any root element with the children <Language>
 //    (0 English, 1 Chinese) and <VersionType> (an integer); a missing file, element or unknown value
-//    gives English and version type 0;
+//    gives English and version type 0, and so does a file that is a link, not a regular file or over 1 MiB
+//    (it is never read);
 //  - installs translations/<name>_en.qm or translations/<name>_zh.qm from the program's folder, <name>
 //    being initialize()'s second argument; a missing file leaves the texts untranslated;
 //  - refuses (returns false) while another process of this user runs the same application: it holds a

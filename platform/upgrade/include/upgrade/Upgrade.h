@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+
 namespace upgrade {
 
 // The server address given to setServerAddr() is the URL of a JSON manifest. It must be HTTPS; plain HTTP is
@@ -111,6 +113,11 @@ public:
     // download runs, it shows that window.
     void dowmloadPackage();
     bool isDownloading() const;
+    // The window the download's window belongs to (the program's main window): it stays above it and goes with
+    // it, and it does not keep the event loop running once the owner has closed (a running download stops when
+    // this object goes, and its files with it). Without an owner the window stands alone, and keeps the event
+    // loop running while it is shown.
+    void setOwnerWindow(QWidget *owner);
 
     void setCheckTimeout(int msecs);
     void setStallTimeout(int msecs);

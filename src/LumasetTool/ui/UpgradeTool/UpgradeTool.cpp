@@ -1,6 +1,7 @@
 #include "UpgradeTool.h"
 
 #include "UpgradeSettings.h"
+#include "UserInputDiscard.h"
 #include "ui_UpgradeTool.h"
 
 #include <quillon/GenericDS.h>
@@ -65,7 +66,13 @@ void UpgradeTool::initConnect()
 void UpgradeTool::checkForUpdate()
 {
     std::string version;
-    if (m_upgrade->checkUpdate(version, m_appProperty)) {
+    bool found = false;
+    {
+        // The check blocks; what the user clicks or types meanwhile is dropped, not replayed after it.
+        const UserInputDiscard discard;
+        found = m_upgrade->checkUpdate(version, m_appProperty);
+    }
+    if (found) {
         setNewVersion(QString::fromStdString(version));
         emit signalUpdateCheckOver(true);
         return;
@@ -81,6 +88,11 @@ bool UpgradeTool::noPrompt() const
 QString UpgradeTool::newVersion() const
 {
     return m_newVersion;
+}
+
+void UpgradeTool::setDownloadOwner(QWidget *window)
+{
+    m_upgrade->setOwnerWindow(window);
 }
 
 void UpgradeTool::onUpgrade()

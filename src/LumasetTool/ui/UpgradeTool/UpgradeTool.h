@@ -23,11 +23,14 @@ public:
     UpgradeTool(upgrade::tagAppProperty appProperty, QWidget *parent);
     ~UpgradeTool() override;
 
-    // One check; signalUpdateCheckOver is emitted before this returns.
+    // One check; signalUpdateCheckOver is emitted before this returns. It blocks, and what the user clicks or
+    // types meanwhile is dropped, not replayed after it.
     void checkForUpdate();
     bool noPrompt() const;
     // "V" followed by the newest version found by the last successful check; empty before one.
     QString newVersion() const;
+    // The host's main window: the download's windows belong to it, stay above it and go with it.
+    void setDownloadOwner(QWidget *window);
 
 signals:
     void signalUpdateCheckOver(bool isNeedUpdate);
