@@ -41,6 +41,9 @@ public:
     std::string settingFile() const { return m_settingFile; }
     // The folder the description was read from; empty when it could not be read.
     QString sourceFolder() const { return m_sourceFolder; }
+    // The file is there but is no description that can be read: refused before it was read (a link, a FIFO or
+    // device, too large, no rights) or not parsed (not well-formed, nested too deep). A missing file is not.
+    bool isUnreadable() const { return m_unreadable; }
 
 private:
     void read(const QString &filePath);
@@ -58,4 +61,5 @@ private:
     std::string m_programName;
     std::string m_settingFile;
     QString m_sourceFolder;
+    bool m_unreadable = false;
 };
