@@ -208,44 +208,70 @@ private slots:
     // What the completed page says for each way a removal can end; the warning look for anything left to the user.
     void outcomeShown_data()
     {
-        QTest::addColumn<int>("outcome");
+        QTest::addColumn<InstallProcessMgr::Outcome>("outcome");
+        QTest::addColumn<InstallProcessMgr::Reason>("reason");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("headline");
         QTest::addColumn<QStringList>("detailParts"); // empty: no detail shown
         QTest::addColumn<bool>("warning");
         const QString location = QStringLiteral("/opt/Corvane");
-        QTest::newRow("removed") << int(InstallProcessMgr::Removed) << QStringList() << QStringLiteral("Uninstalled")
+        const InstallProcessMgr::Reason none = InstallProcessMgr::NoReason;
+        QTest::newRow("removed") << InstallProcessMgr::Removed << none << QStringList() << QStringLiteral("Uninstalled")
                                  << QStringList() << false;
         QTest::newRow("partly, one path")
-            << int(InstallProcessMgr::PartlyRemoved) << QStringList{location + QStringLiteral("/locked.dll")}
+            << InstallProcessMgr::PartlyRemoved << none << QStringList{location + QStringLiteral("/locked.dll")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc")
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr"), QStringLiteral("/opt/Corvane/locked.dll")} << true;
         QTest::newRow("partly, more paths than shown")
-            << int(InstallProcessMgr::PartlyRemoved)
+            << InstallProcessMgr::PartlyRemoved << none
             << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"), QStringLiteral("/a/3"),
                            QStringLiteral("/a/4")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/1<br>/a/2 …")} << true;
         QTest::newRow("partly, a path with markup")
-            << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
+            << InstallProcessMgr::PartlyRemoved << none << QStringList{QStringLiteral("/a/<b>x</b>")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
             << true;
+        // The folder went; a shortcut and the registration stayed.
+        QTest::newRow("partly, a shortcut and the registration")
+            << InstallProcessMgr::PartlyRemoved << none
+            << QStringList{QStringLiteral("/home/u/Desktop/Corvane.lnk"),
+                           QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\{A}")}
+            << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+            << QStringList{QStringLiteral("/home/u/Desktop/Corvane.lnk<br>HKEY_LOCAL_MACHINE\\SOFTWARE\\{A}")} << true;
         // Nothing is left for the user to do: the success look, with what goes at the restart.
         QTest::newRow("removed at the next restart")
-            << int(InstallProcessMgr::RemovedAtRestart) << QStringList{location + QStringLiteral("/uninstaller.exe")}
+            << InstallProcessMgr::RemovedAtRestart << none << QStringList{location + QStringLiteral("/uninstaller.exe")}
             << QStringLiteral("RemovedAtRestartKdVnTqWs")
             << QStringList{QStringLiteral("TheseFilesGoAtRestartPmYcRx"),
                            QStringLiteral("/opt/Corvane/uninstaller.exe")}
             << false;
-        QTest::newRow("worker ended without an outcome")
-            << -1 << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+        QTest::newRow("partly, nothing named")
+            << InstallProcessMgr::PartlyRemoved << none << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr")} << true;
-        QTest::newRow("refused") << int(InstallProcessMgr::Refused) << QStringList()
-                                 << QStringLiteral("NothingWasRemovedRvKtzQe")
-                                 << QStringList{QStringLiteral("FolderNotConfirmedJfWmYsHa")} << true;
+        QTest::newRow("folder not found")
+            << InstallProcessMgr::NotFound << none << QStringList() << QStringLiteral("Uninstalled")
+            << QStringList{QStringLiteral("FolderNotFoundHqZsWcMe")} << false;
+        QTest::newRow("refused, not proven") << InstallProcessMgr::Refused << InstallProcessMgr::NotProven
+                                             << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                             << QStringList{QStringLiteral("FolderNotConfirmedJfWmYsHa")} << true;
+        QTest::newRow("refused, protected") << InstallProcessMgr::Refused << InstallProcessMgr::Protected
+                                            << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                            << QStringList{QStringLiteral("FolderProtectedTxBnVqLe")} << true;
+        QTest::newRow("refused, nothing recorded")
+            << InstallProcessMgr::Refused << InstallProcessMgr::NoLocation << QStringList()
+            << QStringLiteral("NothingWasRemovedRvKtzQe")
+            << QStringList{QStringLiteral("NoInstallFolderRecordedUzPqLm")} << true;
+        QTest::newRow("nothing removed, no rights") << InstallProcessMgr::NothingRemoved << InstallProcessMgr::NoRights
+                                                    << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                                    << QStringList{QStringLiteral("FolderNoRightsKcWqPzFa")} << true;
+        QTest::newRow("nothing removed, read-only") << InstallProcessMgr::NothingRemoved << InstallProcessMgr::ReadOnly
+                                                    << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                                    << QStringList{QStringLiteral("FolderReadOnlyDvMsYtRg")} << true;
     }
     void outcomeShown()
     {
-        QFETCH(int, outcome);
+        QFETCH(InstallProcessMgr::Outcome, outcome);
+        QFETCH(InstallProcessMgr::Reason, reason);
         QFETCH(QStringList, left);
         QFETCH(QString, headline);
         QFETCH(QStringList, detailParts);
@@ -255,7 +281,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
         QVERIFY(completed);
-        completed->showOutcome(outcome, QStringLiteral("/opt/Corvane"), left);
+        completed->showOutcome(outcome, reason, QStringLiteral("/opt/Corvane"), left);
         stackOf(window)->setCurrentWidget(completed);
         auto *info = completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"));
         auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
