@@ -31,7 +31,11 @@ constexpr int kDetailMargins[] = {36, 12, 36, 16};
 void UnInstallCompletedPage::showOutcome(InstallProcessMgr::Outcome outcome, InstallProcessMgr::Reason reason,
                                          const QString &location, const QStringList &left)
 {
-    const QString folder = QDir::toNativeSeparators(location);
+    // The detail area holds four lines or so: a long path is shortened in its middle, to half a line at most. The
+    // page's fixed width: it may not be laid out yet.
+    const int width = minimumWidth() - kDetailMargins[0] - kDetailMargins[2];
+    const QFontMetrics metrics(ui->m_pDetailLabel->font());
+    const QString folder = metrics.elidedText(QDir::toNativeSeparators(location), Qt::ElideMiddle, width / 2);
     if (outcome == InstallProcessMgr::Removed) {
         ui->m_pInstallInfoLabel->setText(QCoreApplication::translate("UnInstallCompletedUI", "Uninstalled"));
         ui->m_pDetailLabel->hide();
@@ -70,14 +74,14 @@ void UnInstallCompletedPage::showOutcome(InstallProcessMgr::Outcome outcome, Ins
         const bool atRestart = outcome == InstallProcessMgr::RemovedAtRestart;
         ui->m_pInstallInfoLabel->setText(atRestart ? tr("RemovedAtRestartKdVnTqWs") : tr("SomeFilesRemainXbqPdfReTc"));
         QStringList lines;
-        const QFontMetrics metrics(ui->m_pDetailLabel->font());
-        // The page's fixed width: it may not be laid out yet.
-        const int width = minimumWidth() - kDetailMargins[0] - kDetailMargins[2];
-        for (int i = 0; i < left.size() && i < kShownPaths; ++i)
-            lines.append(metrics.elidedText(left.at(i), Qt::ElideMiddle, width).toHtmlEscaped());
-        // More than fit: the last line shown says so without a line of its own.
-        if (left.size() > kShownPaths)
-            lines.last() += QStringLiteral(" …");
+        const QString more = QStringLiteral(" …");
+        for (int i = 0; i < left.size() && i < kShownPaths; ++i) {
+            // More than fit: the last line shown says so, with room kept for the mark on that line.
+            const bool markMore = i == kShownPaths - 1 && left.size() > kShownPaths;
+            const int room = markMore ? width - metrics.horizontalAdvance(more) : width;
+            lines.append(metrics.elidedText(left.at(i), Qt::ElideMiddle, room).toHtmlEscaped()
+                         + (markMore ? more : QString()));
+        }
         detail = atRestart ? tr("TheseFilesGoAtRestartPmYcRx") : tr("TheseFilesRemainQnWbEr");
         if (!lines.isEmpty())
             detail = detail.toHtmlEscaped() + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>"));

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -432,12 +433,22 @@ void tst_InstallProcessMgr::threadReportsItsStepsThenFinishes()
     QStringList events;
     connect(manager, &InstallProcessMgr::signalProcess, &receiver,
             [&events](int iProcess, const QString &) { events.append(QString::number(iProcess)); });
+    // Queued to this thread: the outcome's enums must be known to the meta-type system.
+    connect(manager, &InstallProcessMgr::signalOutcome, &receiver,
+            [&events](InstallProcessMgr::Outcome outcome, InstallProcessMgr::Reason reason) {
+                events.append(
+                    QString::fromLatin1(QMetaEnum::fromType<InstallProcessMgr::Outcome>().valueToKey(outcome))
+                    + QLatin1Char('/')
+                    + QString::fromLatin1(QMetaEnum::fromType<InstallProcessMgr::Reason>().valueToKey(reason)));
+            });
     UnInstallThread thread(nullptr);
     connect(&thread, &QThread::finished, &receiver, [&events] { events.append(QStringLiteral("finished")); });
     thread.start();
-    // Both signals come from the worker thread and are queued to this one, in the order they were sent. Nothing is
+    // All signals come from the worker thread and are queued to this one, in the order they were sent. Nothing is
     // registered, so there is no install location: refused, only the first step, and nothing removed.
-    QTRY_COMPARE_WITH_TIMEOUT(events, QStringList({QStringLiteral("0"), QStringLiteral("finished")}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        events, QStringList({QStringLiteral("0"), QStringLiteral("Refused/NoLocation"), QStringLiteral("finished")}),
+        10000);
     QVERIFY(thread.wait(10000));
 }
 

@@ -5,7 +5,12 @@
 #include "UnInstallCompletedPage.h"
 #include "UpperWidget.h"
 
+#include "TestPaths.h"
+
 #include <QApplication>
+#include <QMetaEnum>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -299,6 +304,64 @@ private slots:
         info->ensurePolished();
         const QColor success(0x02, 0xBF, 0x0F);
         QCOMPARE(info->palette().color(QPalette::WindowText) != success, warning);
+    }
+
+    // Every outcome's text, as the translations word it, fits the page with a long location and paths, in both
+    // languages.
+    void outcomeTextsFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<InstallProcessMgr::Outcome>("outcome");
+        QTest::addColumn<InstallProcessMgr::Reason>("reason");
+        const QList<QPair<InstallProcessMgr::Outcome, InstallProcessMgr::Reason>> outcomes{
+            {InstallProcessMgr::NotFound, InstallProcessMgr::NoReason},
+            {InstallProcessMgr::PartlyRemoved, InstallProcessMgr::NoReason},
+            {InstallProcessMgr::RemovedAtRestart, InstallProcessMgr::NoReason},
+            {InstallProcessMgr::Refused, InstallProcessMgr::NoLocation},
+            {InstallProcessMgr::Refused, InstallProcessMgr::NotProven},
+            {InstallProcessMgr::Refused, InstallProcessMgr::Protected},
+            {InstallProcessMgr::NothingRemoved, InstallProcessMgr::NoRights},
+            {InstallProcessMgr::NothingRemoved, InstallProcessMgr::ReadOnly}};
+        for (const char *language : {"en", "zh"}) {
+            for (const auto &outcome : outcomes) {
+                QTest::addRow("%s, %s, %s", language,
+                              QMetaEnum::fromType<InstallProcessMgr::Outcome>().valueToKey(outcome.first),
+                              QMetaEnum::fromType<InstallProcessMgr::Reason>().valueToKey(outcome.second))
+                    << QString::fromLatin1(language) << outcome.first << outcome.second;
+            }
+        }
+    }
+    void outcomeTextsFit()
+    {
+        QFETCH(QString, language);
+        QFETCH(InstallProcessMgr::Outcome, outcome);
+        QFETCH(InstallProcessMgr::Reason, reason);
+        QTranslator translator;
+        QVERIFY(translator.load(TestPaths::binFile(QStringLiteral("translations/uninstaller_%1.qm").arg(language))));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        const QString location = QStringLiteral("/opt/") + QString(160, QLatin1Char('x')) + QStringLiteral("/Corvane");
+        const QStringList left{location + QStringLiteral("/") + QString(120, QLatin1Char('a')),
+                               location + QStringLiteral("/b.so"), location + QStringLiteral("/c.so")};
+
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
+        completed->showOutcome(outcome, reason, location, left);
+        stackOf(window)->setCurrentWidget(completed);
+        QCoreApplication::processEvents();
+        auto *info = completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"));
+        auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
+        // Translated, not the key.
+        QVERIFY2(!detail->text().contains(QStringLiteral("Qn")) && !info->text().contains(QStringLiteral("Rv")),
+                 qPrintable(detail->text()));
+        const int needed = detail->heightForWidth(detail->width());
+        QVERIFY2(detail->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(detail->height()).arg(needed)));
+        // Inside the page, above its button.
+        auto *button = completed->findChild<QPushButton *>(QStringLiteral("m_pCompletedBtn"));
+        const QRect detailOnPage(detail->mapTo(completed, QPoint(0, 0)), detail->size());
+        QVERIFY(detailOnPage.bottom() < button->mapTo(completed, QPoint(0, 0)).y());
     }
 
     void closeRequests_data()

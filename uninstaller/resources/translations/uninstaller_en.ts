@@ -189,7 +189,7 @@
     </message>
     <message>
         <source>TheseFilesRemainQnWbEr</source>
-        <translation>These could not be removed (they may be in use or protected); close the programs using them and run the uninstaller again, or delete them yourself:</translation>
+        <translation>These could not be removed; close what uses them and try again, or delete them yourself:</translation>
     </message>
     <message>
         <source>RemovedAtRestartKdVnTqWs</source>
