@@ -9,9 +9,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <climits>
@@ -99,6 +98,14 @@ InstallProcessMgr::Reason whyFolderIsUnchangeable(const QString &folder)
     }
 #endif
     return InstallProcessMgr::NoReason;
+}
+
+// The walk's result where the folder is gone already: nothing stayed.
+SafeRemoval::TreeOutcome nothingThere()
+{
+    SafeRemoval::TreeOutcome outcome;
+    outcome.complete = true;
+    return outcome;
 }
 
 InstallProcessMgr::Reason reasonOf(InstallFolderGuard::Refusal refusal)
@@ -193,39 +200,35 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
     }
 
     // A folder that is gone leaves nothing to remove there; its shortcuts and registration still go.
-    SafeRemoval::TreeOutcome tree;
-    tree.complete = true;
-    bool scheduled = false;
-    if (!notFound) {
 #ifdef Q_OS_WIN
-        // Everything that stays must be known to be scheduled: a running uninstaller leaves a few dozen files.
-        TreeWalker::Options walk = options;
-        walk.maxReported = std::max<std::size_t>(walk.maxReported, 1024);
-        tree = SafeRemoval::removeTree(verdict.folder, walk);
+    // Everything that stays must be known to be scheduled: a running uninstaller leaves a few dozen files.
+    TreeWalker::Options walk = options;
+    walk.maxReported = std::max<std::size_t>(walk.maxReported, 1024);
+    SafeRemoval::TreeOutcome tree = notFound ? nothingThere() : SafeRemoval::removeTree(verdict.folder, walk);
 #else
-        tree = SafeRemoval::removeTree(verdict.folder, options);
+    SafeRemoval::TreeOutcome tree = notFound ? nothingThere() : SafeRemoval::removeTree(verdict.folder, options);
 #endif
-        // The link the location was goes once its target has gone.
-        if (tree.complete && !verdict.link.isEmpty() && !QFile::remove(verdict.link) && !QDir().rmdir(verdict.link)) {
-            tree.complete = false;
-            tree.left.append(QDir::toNativeSeparators(verdict.link));
-            tree.leftCount = 1;
-        }
-
-#ifdef Q_OS_WIN
-        // What Windows keeps of a running program goes at the next restart. Only when the whole rest is known and
-        // inside the folder: a linked location would stay behind.
-        if (!tree.complete && verdict.link.isEmpty() && tree.leftCount == std::size_t(tree.left.size())) {
-            const QStringList paths = RestartRemoval::plan(verdict.folder, tree.left);
-            bool covered = !paths.isEmpty();
-            for (const QString &left : qAsConst(tree.left))
-                covered = covered
-                          && paths.contains(QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(left))),
-                                            Qt::CaseInsensitive);
-            scheduled = covered && RestartRemoval::schedule(paths);
-        }
-#endif
+    // The link the location was goes once its target has gone.
+    if (tree.complete && !verdict.link.isEmpty() && !QFile::remove(verdict.link) && !QDir().rmdir(verdict.link)) {
+        tree.complete = false;
+        tree.left.append(QDir::toNativeSeparators(verdict.link));
+        tree.leftCount = 1;
     }
+
+    bool scheduled = false;
+#ifdef Q_OS_WIN
+    // What Windows keeps of a running program goes at the next restart. Only when the whole rest is known and
+    // inside the folder: a linked location would stay behind.
+    if (!tree.complete && verdict.link.isEmpty() && tree.leftCount == std::size_t(tree.left.size())) {
+        const QStringList paths = RestartRemoval::plan(verdict.folder, tree.left);
+        bool covered = !paths.isEmpty();
+        for (const QString &left : qAsConst(tree.left))
+            covered = covered
+                      && paths.contains(QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(left))),
+                                        Qt::CaseInsensitive);
+        scheduled = covered && RestartRemoval::schedule(paths);
+    }
+#endif
 
     emit signalProcess(30, QObject::tr("DeleteShortcutULXVgdVTs"));
     QStringList others = deleteShortcut(config);
