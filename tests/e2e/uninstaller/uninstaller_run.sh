@@ -31,6 +31,10 @@
 #                   shortcuts and the registration go, exit 0
 #   nothing-removed  the install folder may not be changed (chattr +i): confirmed, the page says nothing was removed
 #                   and why, exit 4, the sandbox unchanged (skipped where chattr is refused)
+#   protected-location  the registration names the home folder: confirmed, the page says it is a protected folder,
+#                   exit 2, the sandbox unchanged
+#   read-only       the install folder is on a read-only bind mount: confirmed, the page says so, exit 4, the
+#                   sandbox unchanged (skipped where the mount is refused)
 #   partly-shortcut  a desktop shortcut cannot be removed (chattr +i): confirmed, the page names it, exit 3 (skipped
 #                   where chattr is refused)
 # CORVANE_E2E_SHOTS=DIR saves a screenshot of the completed page as DIR/<case>.png (DIR/<case>-zh.png in Chinese).
@@ -123,6 +127,15 @@ case "$case_name" in
         ;;
     refused-location)
         sed -i "s|^InstallLocation=.*|InstallLocation=$SANDBOX/Program Files|" "$registration"
+        ;;
+    protected-location)
+        sed -i "s|^InstallLocation=.*|InstallLocation=$HOME|" "$registration"
+        ;;
+    read-only)
+        ro="$SANDBOX/Program Files"
+        { mount --bind "$ro" "$ro" && mount -o remount,ro,bind "$ro"; } 2>/dev/null \
+            || { umount "$ro" 2>/dev/null; echo "SKIPPED: a read-only bind mount is refused here"; exit 77; }
+        sandbox_on_exit 'umount "$ro" 2>/dev/null'
         ;;
     partly|nothing-removed|partly-shortcut)
         locked="$install_dir/LumasetToolPlugins/LumasetPlugin.so"
@@ -297,7 +310,7 @@ case "$case_name" in
         done
         [ -e "$SANDBOX/Program Files/Keep.txt" ] || fail "a canary was removed"
         ;;
-    refused-location|partly|nothing-removed|partly-shortcut)
+    refused-location|partly|nothing-removed|partly-shortcut|protected-location|read-only)
         [ "$name" = "$(title Information)" ] || fail "expected the question, saw '$name'"
         key "$w" Return
         main=$(wait_window_named "$(title "Corvane Uninstaller")" 30) || fail "the main window did not appear"
@@ -309,9 +322,9 @@ case "$case_name" in
         if [ -n "${CORVANE_E2E_SHOTS:-}" ]; then import -window root "$CORVANE_E2E_SHOTS/$case_name$shot_suffix.png"; fi
         press_completed
         wait_exit "$pid" 60
-        if [ "$case_name" = refused-location ] || [ "$case_name" = nothing-removed ]; then
+        if [ "$case_name" != partly ] && [ "$case_name" != partly-shortcut ]; then
             expected_code=2
-            [ "$case_name" = nothing-removed ] && expected_code=4
+            [ "$case_name" = nothing-removed ] || [ "$case_name" = read-only ] && expected_code=4
             [ "$EXIT_CODE" -eq "$expected_code" ] || fail "exit code $EXIT_CODE, expected $expected_code (nothing removed)"
             [ "$(snapshot)" = "$before" ] || { diff <(echo "$before") <(snapshot) >&2; fail "the sandbox changed"; }
         elif [ "$case_name" = partly-shortcut ]; then
