@@ -26,7 +26,7 @@ XmlNode::Loaded XmlNode::read(const QString &path)
     m_node = QDomElement();
     if (path.isNull())
         return Loaded::Missing;
-    const GuardedFile::Content file = GuardedFile::read(path, kMaxBytes, GuardedFile::Links::Refuse);
+    const GuardedFile::Content file = GuardedFile::read(path, MaxBytes, GuardedFile::Links::Refuse);
     if (!file.isRead()) {
         if (file.status == GuardedFile::Status::Missing)
             return Loaded::Missing;
