@@ -4,8 +4,9 @@
 #   host-running-not-installed  ... and nothing is registered, without translations: the running warning (its
 #                   title is the key "Warn" of the running path's text list), so the installed check never decided
 #   not-installed   no registration: a warning, Return, exit -1, nothing removed
-#   hostile-description  "AppConfig.xml" holds an invalid byte ahead of a 100,000-level nest: read as unreadable, so
-#                   no GUID and the same warning (it once crashed the uninstaller at start)
+#   hostile-description  "AppConfig.xml" holds an invalid byte ahead of a 100,000-level nest: refused for its depth,
+#                   so no GUID, and the warning that the description cannot be read (it once crashed the
+#                   uninstaller at start)
 #   linked-registration  the registration is a link to another product's key: no key, the same warning, and the
 #                   other product's key is left as it was
 #   decline-escape  the question is declined with Escape: exit -1, nothing removed, the window never shown
