@@ -33,6 +33,12 @@ bool isGone(const QString &clean)
 #endif
 }
 
+bool climbs(const QString &location)
+{
+    const QStringList parts = QDir::fromNativeSeparators(location).split(QLatin1Char('/'));
+    return parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral(".."));
+}
+
 // A description of this product lies in the folder itself (not behind a link).
 bool holdsOwnDescription(const QString &folder, const AppConfig &config)
 {
@@ -58,8 +64,9 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
         return verdict;
     }
     // Gone from a folder that is still there: moved or deleted by hand. A folder whose parent is gone as well
-    // may be on a drive that is not there right now, and is left for a later run.
-    if (isGone(clean) && QFileInfo(QFileInfo(clean).absolutePath()).isDir()) {
+    // may be on a drive that is not there right now, and is left for a later run; a path with "." or ".." in it
+    // is no folder an installer recorded.
+    if (!climbs(location) && isGone(clean) && QFileInfo(QFileInfo(clean).absolutePath()).isDir()) {
         qCInfo(lcUninstallerEngine) << "The install location" << native << "no longer exists";
         verdict.refusal = Refusal::Missing;
         return verdict;

@@ -46,6 +46,10 @@ GuardedFile::Content GuardedFile::read(const QString &path, qint64 maxBytes, Lin
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return refused(Status::Missing, QStringLiteral("no such file"));
+        // A folder does not open as a file at all.
+        const DWORD attributes = GetFileAttributesW(native.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return refused(Status::NotRegular, QStringLiteral("not a regular file"));
         return refused(Status::Failed, QStringLiteral("cannot open (error %1)").arg(error));
     }
     Content content;

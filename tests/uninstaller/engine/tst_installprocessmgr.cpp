@@ -303,6 +303,9 @@ void tst_InstallProcessMgr::hostileInputs_data()
     QTest::newRow("location above home") << "@above" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location home via dot dot")
         << "@install/../../home" << kNameEN << kNameCH << guid << false << true << true;
+    // Not a folder an installer recorded: refused even though nothing is there.
+    QTest::newRow("missing location via dot dot")
+        << "@install/../gone" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location programs") << "@programs" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location desktop") << "@desktop" << kNameEN << kNameCH << guid << false << true << true;
     // An empty English name falls back to "Lumaset"; the Chinese one has no default.
