@@ -1,4 +1,5 @@
 // The input the XML pre-check once let through to the DOM: an invalid UTF-8 byte ahead of a nest too deep for it.
+// The check counts the depth on the raw text, so the byte does not stop it early.
 #pragma once
 
 #include <QByteArray>

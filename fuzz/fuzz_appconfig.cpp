@@ -34,7 +34,7 @@ void checkShortcutName(const QString &name)
 }
 } // namespace
 
-// Once per run, at full size: nothing after the byte is read, so the GUID ahead of it is not taken either.
+// Once per run, at full size: the nest is refused for its depth, so the GUID ahead of it is not taken either.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     const QByteArray nest = fuzzBadByteDeepNest("<r><GUID>{A}</GUID><CompanyName>\xff</CompanyName>", "</r>");

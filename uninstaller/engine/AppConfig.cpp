@@ -46,8 +46,10 @@ QString AppConfig::defaultFilePath()
 void AppConfig::read(const QString &filePath)
 {
     XmlNode root;
+    const XmlNode::Loaded loaded = root.read(filePath);
+    m_unreadable = loaded == XmlNode::Loaded::Refused || loaded == XmlNode::Loaded::Malformed;
     // Without the file nothing is known, not even the defaults.
-    if (!root.load(filePath))
+    if (loaded == XmlNode::Loaded::Missing || loaded == XmlNode::Loaded::Refused)
         return;
     m_sourceFolder = QFileInfo(filePath).absolutePath();
 #ifndef Q_OS_WIN

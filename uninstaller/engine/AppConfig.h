@@ -45,6 +45,9 @@ public:
     // Which folder that was when it was read (device and inode, as stat gives them), so that it is recognised
     // whatever its path leads to later; false where the system tells no such thing.
     bool sourceFolderIdentity(quint64 *device, quint64 *inode) const;
+    // The file is there but is no description that can be read: refused before it was read (a link, a FIFO or
+    // device, too large, no rights) or not parsed (not well-formed, nested too deep). A missing file is not.
+    bool isUnreadable() const { return m_unreadable; }
 
 private:
     void read(const QString &filePath);
@@ -65,4 +68,5 @@ private:
     bool m_hasSourceIdentity = false;
     quint64 m_sourceDevice = 0;
     quint64 m_sourceInode = 0;
+    bool m_unreadable = false;
 };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <sys/stat.h>
 #endif
 
@@ -36,6 +37,54 @@ QString pathBelow(const QString &own, const QString &folder)
     return own.mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1));
 }
 
+// Nothing at all, not even a link, has that name: not a folder that cannot be looked into.
+bool isGone(const QString &clean)
+{
+#ifdef Q_OS_WIN
+    return !QFileInfo::exists(clean) && !SafeRemoval::isLink(clean);
+#else
+    struct stat info;
+    return ::lstat(QFile::encodeName(clean).constData(), &info) != 0 && errno == ENOENT;
+#endif
+}
+
+bool climbs(const QString &location)
+{
+    const QStringList parts = QDir::fromNativeSeparators(location).split(QLatin1Char('/'));
+    return parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral(".."));
+}
+
+// What every system refuses before it looks at the folder: no location, and a relative one. True when verdict
+// is decided.
+bool decidedBeforeLooking(const QString &location, InstallFolderGuard::Verdict *verdict)
+{
+    using Refusal = InstallFolderGuard::Refusal;
+    const QString native = QDir::toNativeSeparators(location);
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(location));
+    if (location.trimmed().isEmpty()) {
+        verdict->refusal = Refusal::NoLocation;
+        return true;
+    }
+    if (!QDir::isAbsolutePath(clean)) {
+        qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which is a relative path";
+        verdict->refusal = Refusal::NotProven;
+        return true;
+    }
+    return false;
+}
+
+// Gone from a folder that is still there: moved or deleted by hand. A folder whose parent is gone as well may be
+// on a drive that is not there right now, and is left for a later run; a path with "." or ".." in it is no folder
+// an installer recorded. Asked only of a location the guard lets through: a protected one stays refused.
+bool isMissing(const QString &location)
+{
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(location));
+    if (climbs(location) || !isGone(clean) || !QFileInfo(QFileInfo(clean).absolutePath()).isDir())
+        return false;
+    qCInfo(lcUninstallerEngine) << "The install location" << QDir::toNativeSeparators(location) << "no longer exists";
+    return true;
+}
+
 #ifdef Q_OS_WIN
 // A description of this product lies in the folder itself (not behind a link).
 bool holdsOwnDescription(const QString &folder, const AppConfig &config)
@@ -54,8 +103,14 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
                                                       const std::function<void()> &beforeOpen)
 {
     Verdict verdict;
+    if (decidedBeforeLooking(location, &verdict))
+        return verdict;
     const QString native = QDir::toNativeSeparators(location);
+    verdict.refusal = Refusal::Protected;
     if (!SafeRemoval::mayRemoveInstallFolder(location))
+        return verdict;
+    verdict.refusal = isMissing(location) ? Refusal::Missing : Refusal::NotProven;
+    if (verdict.refusal == Refusal::Missing)
         return verdict;
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(location));
     const QString target = canonical(clean);
@@ -64,8 +119,10 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
         qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "which is no folder";
         return verdict;
     }
-    if (!SafeRemoval::isSamePath(target, clean) && !SafeRemoval::mayRemoveInstallFolder(target))
+    if (!SafeRemoval::isSamePath(target, clean) && !SafeRemoval::mayRemoveInstallFolder(target)) {
+        verdict.refusal = Refusal::Protected;
         return verdict;
+    }
     if (beforeOpen)
         beforeOpen();
 
@@ -79,6 +136,7 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
         return verdict;
     }
     verdict.allowed = true;
+    verdict.refusal = Refusal::None;
     verdict.folder = target;
     verdict.ownFolder = pathBelow(ownFolder, target);
     if (SafeRemoval::isLink(clean))
@@ -90,9 +148,16 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
                                                       const std::function<void()> &beforeOpen)
 {
     Verdict verdict;
+    if (decidedBeforeLooking(location, &verdict))
+        return verdict;
     const QString native = QDir::toNativeSeparators(location);
     const SafeRemoval::Place asGiven = SafeRemoval::installFolderPlace(location);
-    if (asGiven == SafeRemoval::Place::Protected)
+    if (asGiven == SafeRemoval::Place::Protected) {
+        verdict.refusal = Refusal::Protected;
+        return verdict;
+    }
+    verdict.refusal = isMissing(location) ? Refusal::Missing : Refusal::NotProven;
+    if (verdict.refusal == Refusal::Missing)
         return verdict;
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(location));
     // Resolved once, explicitly: the folder is then opened without following any link, so that a link put on
@@ -117,10 +182,13 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
         return verdict;
     }
     const SafeRemoval::Place place = SafeRemoval::installFolderPlace(folder);
-    if (place == SafeRemoval::Place::Protected)
+    if (place == SafeRemoval::Place::Protected) {
+        verdict.refusal = Refusal::Protected;
         return verdict;
+    }
     if (held->isMountPoint()) {
         qCWarning(lcUninstallerEngine) << "Refused to remove" << native << "where a file system is mounted";
+        verdict.refusal = Refusal::Protected;
         return verdict;
     }
 
@@ -145,6 +213,7 @@ InstallFolderGuard::Verdict InstallFolderGuard::check(const QString &location, c
         return verdict;
     }
     verdict.allowed = true;
+    verdict.refusal = Refusal::None;
     verdict.folder = folder;
     verdict.held = held;
     verdict.ownFolder = isOwnFolder ? QLatin1String("") : pathBelow(canonical(config.sourceFolder()), folder);

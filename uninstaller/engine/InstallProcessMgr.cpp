@@ -17,6 +17,12 @@
 #include <climits>
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace appinstaller {
 
 namespace {
@@ -70,8 +76,9 @@ bool removeShortcut(const QString &folder, const QString &name)
 #endif
 }
 
-// True when the start-menu folder is gone (or was never there).
-bool removeStartMenuFolder(const QString &programsFolder, const QString &name)
+// True when the start-menu folder is gone (or was never there); otherwise the entries that stayed, when known, are
+// added to left.
+bool removeStartMenuFolder(const QString &programsFolder, const QString &name, QStringList *left)
 {
     // An empty name would make the target the Programs folder itself.
     if (programsFolder.isEmpty() || !SafeRemoval::isPlainName(name)) {
@@ -83,7 +90,9 @@ bool removeStartMenuFolder(const QString &programsFolder, const QString &name)
     folder.setPath(programsFolder + QLatin1Char('/') + name + QLatin1Char('/'));
     if (!SafeRemoval::mayRemoveDirectory(folder.path()))
         return !QFileInfo::exists(folder.path());
-    return SafeRemoval::removeTree(folder.path());
+    const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(folder.path(), TreeWalker::Options());
+    *left += outcome.left;
+    return outcome.complete;
 #else
     const QString programs = SafeRemoval::resolvedPath(QDir::cleanPath(programsFolder));
     if (programs.isEmpty())
@@ -105,7 +114,9 @@ bool removeStartMenuFolder(const QString &programsFolder, const QString &name)
         qCWarning(lcUninstallerEngine) << "Refused to remove the start-menu folder" << folder.path();
         return false;
     }
-    return SafeRemoval::removeTree(folder, TreeWalker::Options()).complete;
+    const SafeRemoval::TreeOutcome outcome = SafeRemoval::removeTree(folder, TreeWalker::Options());
+    *left += outcome.left;
+    return outcome.complete;
 #endif
 }
 
@@ -123,11 +134,56 @@ bool removeLocationLink(const QString &link)
 #endif
 }
 
+// Why nothing at all could be removed from folder, before anything is tried; NoReason when its entries may go.
+InstallProcessMgr::Reason whyFolderIsUnchangeable(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder)
+#else
+    // Without the right to change the folder none of its entries can go: the product is left whole, shortcuts and
+    // registration included, rather than unregistered with all its files still there.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        if (errno == EROFS)
+            return InstallProcessMgr::ReadOnly;
+        if (errno == EACCES || errno == EPERM)
+            return InstallProcessMgr::NoRights;
+    }
+#endif
+    return InstallProcessMgr::NoReason;
+}
+
+// The walk's result where the folder is gone already: nothing stayed.
+SafeRemoval::TreeOutcome nothingThere()
+{
+    SafeRemoval::TreeOutcome outcome;
+    outcome.complete = true;
+    return outcome;
+}
+
+InstallProcessMgr::Reason reasonOf(InstallFolderGuard::Refusal refusal)
+{
+    switch (refusal) {
+    case InstallFolderGuard::Refusal::NoLocation:
+        return InstallProcessMgr::NoLocation;
+    case InstallFolderGuard::Refusal::Protected:
+        return InstallProcessMgr::Protected;
+    case InstallFolderGuard::Refusal::None:
+    case InstallFolderGuard::Refusal::Missing:
+    case InstallFolderGuard::Refusal::NotProven:
+        break;
+    }
+    return InstallProcessMgr::NotProven;
+}
+
 } // namespace
 
 InstallProcessMgr::InstallProcessMgr()
     : QObject(nullptr)
-{ }
+{
+    // signalOutcome crosses from the worker to the GUI thread, queued: its enums must be known by name.
+    qRegisterMetaType<InstallProcessMgr::Outcome>();
+    qRegisterMetaType<InstallProcessMgr::Reason>();
+}
 
 InstallProcessMgr::~InstallProcessMgr()
 {
@@ -139,8 +195,12 @@ int InstallProcessMgr::exitCode(Outcome outcome)
     switch (outcome) {
     case Removed:
         return 0;
+    case NotFound:
+        return 0;
     case Refused:
         return 2;
+    case NothingRemoved:
+        return 4;
     case RemovedAtRestart:
         return 3010;
     case PartlyRemoved:
@@ -155,9 +215,9 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall()
     return doUnInstall(config);
 }
 
-void InstallProcessMgr::deleteShortcut()
+QStringList InstallProcessMgr::deleteShortcut()
 {
-    deleteShortcut(*Base::CSingleton<AppConfig>::instance());
+    return deleteShortcut(*Base::CSingleton<AppConfig>::instance());
 }
 
 InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config, const TreeWalker::Options &options)
@@ -170,14 +230,28 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
 
     emit signalProcess(0, QObject::tr("BeganToUnloadWkJrSaJaAq"));
     const InstallFolderGuard::Verdict verdict = InstallFolderGuard::check(result.location, config, options.beforeOpen);
-    if (!verdict.allowed) {
+    const bool notFound = verdict.refusal == InstallFolderGuard::Refusal::Missing;
+    if (!verdict.allowed && !notFound) {
         // The product stays whole, registration included, so that it can be repaired or removed by hand.
         qCWarning(lcUninstallerEngine) << "Nothing removed: the install location"
                                        << QDir::toNativeSeparators(result.location) << "was refused";
         result.outcome = Refused;
-        emit signalOutcome(result.outcome, result.location, result.left);
+        result.reason = reasonOf(verdict.refusal);
+        emit signalOutcome(result.outcome, result.reason, result.location, result.left);
         return result;
     }
+    if (!notFound) {
+        result.reason = whyFolderIsUnchangeable(verdict.folder);
+        if (result.reason != NoReason) {
+            qCWarning(lcUninstallerEngine) << "Nothing removed: the install folder"
+                                           << QDir::toNativeSeparators(verdict.folder) << "may not be changed";
+            result.outcome = NothingRemoved;
+            emit signalOutcome(result.outcome, result.reason, result.location, result.left);
+            return result;
+        }
+    }
+
+    // A folder that is gone leaves nothing to remove there; its shortcuts and registration still go.
     TreeWalker::Options walk = options;
     // What proves the folder the product's, and the uninstaller itself, go last: a removal cut short is
     // finished by the next run.
@@ -193,10 +267,10 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
 #ifdef Q_OS_WIN
     // Everything that stays must be known to be scheduled: a running uninstaller leaves a few dozen files.
     walk.maxReported = std::max<std::size_t>(walk.maxReported, 1024);
-    SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(verdict.folder, walk);
+    SafeRemoval::TreeOutcome tree = notFound ? nothingThere() : SafeRemoval::removeTree(verdict.folder, walk);
 #else
     // Through the very folder that was checked.
-    SafeRemoval::TreeOutcome tree = SafeRemoval::removeTree(*verdict.held, walk);
+    SafeRemoval::TreeOutcome tree = notFound ? nothingThere() : SafeRemoval::removeTree(*verdict.held, walk);
 #endif
     // The link the location was goes once its target has gone.
     if (tree.complete && !verdict.link.isEmpty() && !removeLocationLink(verdict.link)) {
@@ -219,16 +293,27 @@ InstallProcessMgr::Result InstallProcessMgr::doUnInstall(const AppConfig &config
 #endif
 
     emit signalProcess(30, QObject::tr("DeleteShortcutULXVgdVTs"));
-    deleteShortcut(config);
+    QStringList others = deleteShortcut(config);
 
     emit signalProcess(60, QObject::tr("ClearTheRegistryeuyqTkYHjj"));
-    registry.clearRegistry(config.guid());
+    // Only while it still names the folder just removed: a reinstall meanwhile keeps its registration.
+    if (!registry.clearRegistryOf(config.guid(), result.location.toUtf8().toStdString())) {
+        qCWarning(lcUninstallerEngine) << "The registration stays";
+        others.append(QString::fromStdString(RegistryHelper::keyPath(config.guid())));
+    }
 
     emit signalProcess(100, QObject::tr("Uninstalled"));
-    result.outcome = tree.complete ? Removed : scheduled ? RemovedAtRestart : PartlyRemoved;
-    result.left = tree.left;
-    result.leftCount = static_cast<int>(std::min<std::size_t>(tree.leftCount, INT_MAX));
-    emit signalOutcome(result.outcome, result.location, result.left);
+    result.reason = NoReason;
+    if (tree.complete && others.isEmpty())
+        result.outcome = notFound ? NotFound : Removed;
+    else if (scheduled && others.isEmpty())
+        result.outcome = RemovedAtRestart;
+    else
+        result.outcome = PartlyRemoved;
+    // What stayed of each step, in the order of the steps.
+    result.left = tree.left + others;
+    result.leftCount = static_cast<int>(std::min<std::size_t>(tree.leftCount + std::size_t(others.size()), INT_MAX));
+    emit signalOutcome(result.outcome, result.reason, result.location, result.left);
     return result;
 }
 
@@ -252,8 +337,10 @@ QStringList InstallProcessMgr::deleteShortcut(const AppConfig &config)
 
     const QString programs = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     for (const QString &name : {nameEN, nameCH}) {
-        if (!removeStartMenuFolder(programs, name))
-            left.append(QDir::toNativeSeparators(programs + QLatin1Char('/') + name));
+        QStringList stayed;
+        if (!removeStartMenuFolder(programs, name, &stayed))
+            left +=
+                stayed.isEmpty() ? QStringList{QDir::toNativeSeparators(programs + QLatin1Char('/') + name)} : stayed;
     }
     return left;
 }

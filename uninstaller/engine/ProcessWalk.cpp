@@ -35,7 +35,8 @@ bool isOtherProcessRunning(const char *ansiName)
         if (written > 0 && wanted[0] != 0) {
             const DWORD self = GetCurrentProcessId();
             do {
-                if (entry.th32ProcessID != self && sameName(wanted, entry.szExeFile)) {
+                // A process without threads has ended; only its object is still held (a zombie elsewhere).
+                if (entry.th32ProcessID != self && entry.cntThreads != 0 && sameName(wanted, entry.szExeFile)) {
                     found = true;
                     break;
                 }

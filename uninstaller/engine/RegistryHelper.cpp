@@ -83,9 +83,9 @@ std::string RegistryHelper::installLocation() const
     return installLocation(installedGuid());
 }
 
-void RegistryHelper::clearRegistry() const
+bool RegistryHelper::clearRegistry() const
 {
-    clearRegistry(installedGuid());
+    return clearRegistry(installedGuid());
 }
 
 bool RegistryHelper::isInstalled(const std::string &guid) const
@@ -100,9 +100,32 @@ std::string RegistryHelper::installLocation(const std::string &guid) const
     return readValue(kInstallLocation, guid);
 }
 
-void RegistryHelper::clearRegistry(const std::string &guid) const
+bool RegistryHelper::clearRegistry(const std::string &guid) const
 {
-    const std::shared_ptr<RegistryKey> key = openKey(guid);
-    if (key)
+    {
+        const std::shared_ptr<RegistryKey> key = openKey(guid);
+        if (!key)
+            return true;
         key->clear();
+    }
+    // The key is removed when it is released: whether it went is seen only afterwards.
+    return !hasEntries(guid);
+}
+
+bool RegistryHelper::clearRegistryOf(const std::string &guid, const std::string &location) const
+{
+    {
+        const std::shared_ptr<RegistryKey> key = openKey(guid);
+        if (!key || key->allKeys().isEmpty())
+            return true;
+        const std::string recorded =
+            key->value(QString::fromLatin1(kInstallLocation)).toString().toUtf8().toStdString();
+        if (recorded != location) {
+            qCWarning(lcUninstallerEngine) << "The registration now names" << QString::fromStdString(recorded)
+                                           << "and is left to that installation";
+            return true;
+        }
+        key->clear();
+    }
+    return !hasEntries(guid);
 }

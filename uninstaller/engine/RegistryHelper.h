@@ -21,13 +21,18 @@ public:
     // The value as text (UTF-8), whatever its registry type; empty when absent.
     std::string readValue(const std::string &valueName, const std::string &keyName) const;
 
-    // The same, for the description's GUID.
+    // The same, for the description's GUID. clearRegistry removes the key with all its values and subkeys and
+    // tells whether it is gone afterwards (a key that cannot be removed, for want of rights, stays).
     bool isInstalled() const;
     std::string installLocation() const;
-    void clearRegistry() const;
+    bool clearRegistry() const;
 
-    // The same, for a given registration name.
+    // The same, for a given registration name. A name that is no key has no registration: "gone".
     bool isInstalled(const std::string &guid) const;
     std::string installLocation(const std::string &guid) const;
-    void clearRegistry(const std::string &guid) const;
+    bool clearRegistry(const std::string &guid) const;
+    // Removes the registration only while it still records location as its install location: one rewritten
+    // meanwhile names another installation, which keeps it. True when no registration of location is left
+    // (removed, rewritten, or none there).
+    bool clearRegistryOf(const std::string &guid, const std::string &location) const;
 };

@@ -1,10 +1,13 @@
 #include "XmlNode.h"
 
+#include "EngineLog.h"
+
+#include <xmlguard/GuardedFile.h>
 #include <xmlguard/XmlGuard.h>
 
 #include <QDomCharacterData>
 #include <QDomNodeList>
-#include <QFile>
+#include <QDir>
 
 XmlNode::XmlNode(const QDomElement &node, const QDomDocument &document)
     : m_node(node)
@@ -13,20 +16,32 @@ XmlNode::XmlNode(const QDomElement &node, const QDomDocument &document)
 
 bool XmlNode::load(const QString &path)
 {
-    if (path.isNull())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+    const Loaded loaded = read(path);
+    return loaded == Loaded::Parsed || loaded == Loaded::Malformed;
+}
+
+XmlNode::Loaded XmlNode::read(const QString &path)
+{
     m_document = QDomDocument();
-    const QByteArray content = file.readAll();
+    m_node = QDomElement();
+    if (path.isNull())
+        return Loaded::Missing;
+    const GuardedFile::Content file = GuardedFile::read(path, MaxBytes, GuardedFile::Links::Refuse);
+    if (!file.isRead()) {
+        if (file.status == GuardedFile::Status::Missing)
+            return Loaded::Missing;
+        qCWarning(lcUninstallerEngine) << "Description not read:" << QDir::toNativeSeparators(path) << file.why;
+        return Loaded::Refused;
+    }
     // A file that does not parse still counts as loaded, with a null root: Qt keeps what it parsed
     // before the error, and half a description must not be taken for one.
-    if (!XmlGuard::isSafeToParse(content) || !m_document.setContent(content))
+    QString why;
+    if (!XmlGuard::isSafeToParse(file.bytes, &why) || !m_document.setContent(file.bytes, &why)) {
+        qCWarning(lcUninstallerEngine) << "Description not parsed:" << QDir::toNativeSeparators(path) << why;
         m_document = QDomDocument();
-    file.close();
+    }
     m_node = m_document.documentElement();
-    return true;
+    return m_node.isNull() ? Loaded::Malformed : Loaded::Parsed;
 }
 
 XmlNode XmlNode::child(const QString &tagName) const

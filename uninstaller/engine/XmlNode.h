@@ -10,8 +10,21 @@ class XmlNode final
 public:
     XmlNode() = default;
 
-    // Parses the file into this handle's document; true once the file opened, even if it did not parse.
+    enum class Loaded {
+        Parsed, // the root element is this handle's element
+        Missing, // no such file
+        Refused, // not read: a link, not a regular file (a FIFO, a device), over MaxBytes, or unreadable
+        Malformed, // read, but QDom could not parse it or it nests too deep: a null root
+    };
+
+    // What a description may hold at the most; a real one is a few KiB.
+    static constexpr qint64 MaxBytes = 1024 * 1024;
+
+    // Parses the file into this handle's document; true once the file was read, even if it did not parse.
     bool load(const QString &path);
+    // The same, saying how it went. The file is opened without blocking and without following a link, and
+    // refused before a byte is read when it is no regular file or larger than MaxBytes.
+    Loaded read(const QString &path);
     // The first element of that name at any depth below this one.
     XmlNode child(const QString &tagName) const;
     int childCount() const;

@@ -29,9 +29,13 @@ InstallingPage::InstallingPage(QWidget *parent)
     UNINSTALLER_CHECK_CONNECT(connect(ui->m_pCancelBtn, SIGNAL(clicked()), this, SLOT(onCancelInstall())));
     UNINSTALLER_CHECK_CONNECT(connect(Base::CSingleton<InstallProcessMgr>::instance(),
                                       SIGNAL(signalProcess(int, QString)), this, SLOT(onProcessInfo(int, QString))));
-    UNINSTALLER_CHECK_CONNECT(connect(Base::CSingleton<InstallProcessMgr>::instance(),
-                                      SIGNAL(signalOutcome(int, QString, QStringList)), this,
-                                      SLOT(onOutcome(int, QString, QStringList))));
+    UNINSTALLER_CHECK_CONNECT(
+        connect(Base::CSingleton<InstallProcessMgr>::instance(),
+                SIGNAL(signalOutcome(appinstaller::InstallProcessMgr::Outcome, appinstaller::InstallProcessMgr::Reason,
+                                     QString, QStringList)),
+                this,
+                SLOT(onOutcome(appinstaller::InstallProcessMgr::Outcome, appinstaller::InstallProcessMgr::Reason,
+                               QString, QStringList))));
 }
 
 InstallingPage::~InstallingPage()
@@ -73,9 +77,12 @@ void InstallingPage::onProcessInfo(int iProcess, QString strProcessName)
     update();
 }
 
-void InstallingPage::onOutcome(int outcome, QString location, QStringList left)
+void InstallingPage::onOutcome(appinstaller::InstallProcessMgr::Outcome outcome,
+                               appinstaller::InstallProcessMgr::Reason reason, QString location, QStringList left)
 {
+    m_hasOutcome = true;
     m_outcome = outcome;
+    m_reason = reason;
     m_outcomeLocation = location;
     m_leftPaths = left;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The page shown while the removal runs: it starts the removal worker and shows its step, percentage and bar.
 
+#include "InstallProcessMgr.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -29,8 +31,10 @@ public:
     // True from startUnInstall until the worker thread has ended.
     bool isUnInstalling() const;
     bool isStarted() const { return m_pUnInstallThread != nullptr; }
-    // How the removal ended, as the worker reported it (InstallProcessMgr::Outcome); -1 until it has.
-    int outcome() const { return m_outcome; }
+    // Whether the worker reported how the removal ended, and how.
+    bool hasOutcome() const { return m_hasOutcome; }
+    InstallProcessMgr::Outcome outcome() const { return m_outcome; }
+    InstallProcessMgr::Reason outcomeReason() const { return m_reason; }
     QString outcomeLocation() const { return m_outcomeLocation; }
     QStringList leftPaths() const { return m_leftPaths; }
 
@@ -44,12 +48,15 @@ signals:
 public slots:
     void onCancelInstall();
     void onProcessInfo(int iProcess, QString strProcessName);
-    void onOutcome(int outcome, QString location, QStringList left);
+    void onOutcome(appinstaller::InstallProcessMgr::Outcome outcome, appinstaller::InstallProcessMgr::Reason reason,
+                   QString location, QStringList left);
 
 private:
     std::unique_ptr<Ui::InstallingUI> ui;
     UnInstallThread *m_pUnInstallThread = nullptr;
-    int m_outcome = -1;
+    bool m_hasOutcome = false;
+    InstallProcessMgr::Outcome m_outcome = InstallProcessMgr::PartlyRemoved;
+    InstallProcessMgr::Reason m_reason = InstallProcessMgr::NoReason;
     QString m_outcomeLocation;
     QStringList m_leftPaths;
 };

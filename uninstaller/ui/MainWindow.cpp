@@ -68,10 +68,12 @@ MainWindow::~MainWindow() = default;
 void MainWindow::onFinishedUnInstall()
 {
     // A worker that ended without an outcome counts as a partial removal: nothing says everything went.
-    const int outcome =
-        m_pInstallingPage->outcome() < 0 ? int(InstallProcessMgr::PartlyRemoved) : m_pInstallingPage->outcome();
-    m_pUnInstallCompletedPage->showOutcome(outcome, m_pInstallingPage->outcomeLocation(),
-                                           m_pInstallingPage->leftPaths());
+    if (m_pInstallingPage->hasOutcome())
+        m_pUnInstallCompletedPage->showOutcome(m_pInstallingPage->outcome(), m_pInstallingPage->outcomeReason(),
+                                               m_pInstallingPage->outcomeLocation(), m_pInstallingPage->leftPaths());
+    else
+        m_pUnInstallCompletedPage->showOutcome(InstallProcessMgr::PartlyRemoved, InstallProcessMgr::NoReason,
+                                               m_pInstallingPage->outcomeLocation(), QStringList());
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pUnInstallCompletedPage);
     if (m_bClosePending) {
         m_bClosePending = false;
@@ -83,12 +85,9 @@ int MainWindow::removalExitCode() const
 {
     if (!m_pInstallingPage->isStarted())
         return 0;
-    const int outcome = m_pInstallingPage->outcome();
     // No outcome: nothing says everything went.
-    if (outcome != InstallProcessMgr::Removed && outcome != InstallProcessMgr::Refused
-        && outcome != InstallProcessMgr::RemovedAtRestart)
-        return InstallProcessMgr::exitCode(InstallProcessMgr::PartlyRemoved);
-    return InstallProcessMgr::exitCode(static_cast<InstallProcessMgr::Outcome>(outcome));
+    return InstallProcessMgr::exitCode(m_pInstallingPage->hasOutcome() ? m_pInstallingPage->outcome()
+                                                                       : InstallProcessMgr::PartlyRemoved);
 }
 
 void MainWindow::onUninstall()

@@ -30,29 +30,54 @@ constexpr int kShownPaths = 2;
 constexpr int kDetailMargins[] = {36, 12, 36, 16};
 } // namespace
 
-void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, const QStringList &left)
+void UnInstallCompletedPage::showOutcome(InstallProcessMgr::Outcome outcome, InstallProcessMgr::Reason reason,
+                                         const QString &location, const QStringList &left)
 {
+    // The detail area holds four lines or so: a long path is shortened in its middle, to half a line at most. The
+    // page's fixed width: it may not be laid out yet.
+    const int width = minimumWidth() - kDetailMargins[0] - kDetailMargins[2];
+    // The style sheet's font reaches the label only when it is polished; the page may not have been shown yet.
+    ui->m_pDetailLabel->ensurePolished();
+    const QFontMetrics metrics(ui->m_pDetailLabel->font());
+    const QString folder = metrics.elidedText(QDir::toNativeSeparators(location), Qt::ElideMiddle, width / 2);
     if (outcome == InstallProcessMgr::Removed) {
         ui->m_pInstallInfoLabel->setText(QCoreApplication::translate("UnInstallCompletedUI", "Uninstalled"));
         ui->m_pDetailLabel->hide();
         return;
     }
     QString detail;
-    ui->m_pDetailLabel->setTextFormat(outcome == InstallProcessMgr::Refused ? Qt::PlainText : Qt::RichText);
-    if (outcome == InstallProcessMgr::Refused) {
+    const bool nothingRemoved = outcome == InstallProcessMgr::Refused || outcome == InstallProcessMgr::NothingRemoved;
+    const bool listsPaths =
+        outcome == InstallProcessMgr::PartlyRemoved || outcome == InstallProcessMgr::RemovedAtRestart;
+    ui->m_pDetailLabel->setTextFormat(listsPaths ? Qt::RichText : Qt::PlainText);
+    if (outcome == InstallProcessMgr::NotFound) {
+        ui->m_pInstallInfoLabel->setText(QCoreApplication::translate("UnInstallCompletedUI", "Uninstalled"));
+        detail = tr("FolderNotFoundHqZsWcMe").arg(folder);
+    } else if (nothingRemoved) {
         ui->m_pInstallInfoLabel->setText(tr("NothingWasRemovedRvKtzQe"));
-        detail = location.trimmed().isEmpty()
-                     ? tr("NoInstallFolderRecordedUzPqLm")
-                     : tr("FolderNotConfirmedJfWmYsHa").arg(QDir::toNativeSeparators(location));
+        switch (reason) {
+        case InstallProcessMgr::NoLocation:
+            detail = tr("NoInstallFolderRecordedUzPqLm");
+            break;
+        case InstallProcessMgr::Protected:
+            detail = tr("FolderProtectedTxBnVqLe").arg(folder);
+            break;
+        case InstallProcessMgr::NoRights:
+            detail = tr("FolderNoRightsKcWqPzFa").arg(folder);
+            break;
+        case InstallProcessMgr::ReadOnly:
+            detail = tr("FolderReadOnlyDvMsYtRg").arg(folder);
+            break;
+        case InstallProcessMgr::NotProven:
+        case InstallProcessMgr::NoReason:
+            detail = folder.trimmed().isEmpty() ? tr("NoInstallFolderRecordedUzPqLm")
+                                                : tr("FolderNotConfirmedJfWmYsHa").arg(folder);
+            break;
+        }
     } else {
         const bool atRestart = outcome == InstallProcessMgr::RemovedAtRestart;
         ui->m_pInstallInfoLabel->setText(atRestart ? tr("RemovedAtRestartKdVnTqWs") : tr("SomeFilesRemainXbqPdfReTc"));
         QStringList lines;
-        // The style sheet's font reaches the label only when it is polished; the page may not have been shown yet.
-        ui->m_pDetailLabel->ensurePolished();
-        const QFontMetrics metrics(ui->m_pDetailLabel->font());
-        // The page's fixed width: it may not be laid out yet.
-        const int width = minimumWidth() - kDetailMargins[0] - kDetailMargins[2];
         // More than fit: the last line shown says so without a line of its own, so its path leaves room for the
         // marker, which a no-break space ties to it.
         const QString more = QStringLiteral("\u00a0…");
@@ -77,7 +102,7 @@ void UnInstallCompletedPage::showOutcome(int outcome, const QString &location, c
     ui->m_pDetailLabel->show();
     ui->gridLayout_3->setContentsMargins(kDetailMargins[0], kDetailMargins[1], kDetailMargins[2], kDetailMargins[3]);
     // Nothing is left for the user to do: the success look stays.
-    if (outcome == InstallProcessMgr::RemovedAtRestart)
+    if (outcome == InstallProcessMgr::RemovedAtRestart || outcome == InstallProcessMgr::NotFound)
         return;
     // The warning look of the style sheet.
     for (QWidget *widget :

@@ -1,6 +1,8 @@
 #pragma once
-// The page shown once the removal has ended: how it ended ("Uninstalled", partly, or refused) and the button that
-// closes the program.
+// The page shown once the removal has ended: how it ended ("Uninstalled", partly, nothing removed and why, the folder
+// not found) and the button that closes the program.
+
+#include "InstallProcessMgr.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -21,9 +23,10 @@ public:
     explicit UnInstallCompletedPage(QWidget *parent);
     ~UnInstallCompletedPage() override;
 
-    // Shows how the removal ended: outcome is an InstallProcessMgr::Outcome (anything else counts as partly),
-    // location the recorded install location, left the first paths that stayed.
-    void showOutcome(int outcome, const QString &location, const QStringList &left);
+    // Shows how the removal ended and what the user can do next: reason says why nothing was removed, location is
+    // the recorded install location, left the first of what stayed.
+    void showOutcome(InstallProcessMgr::Outcome outcome, InstallProcessMgr::Reason reason, const QString &location,
+                     const QStringList &left);
 
 signals:
     void signalClose();

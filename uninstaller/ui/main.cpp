@@ -1,13 +1,15 @@
-// The uninstaller's entry point: refuses while the client runs or nothing is installed, asks, then removes.
+// The uninstaller's entry point: refuses while the client runs, when the description is unreadable or nothing is
+// installed, asks, then removes.
 
 #include "AppConfig.h"
 #include "Application.h"
-#include <orvix/CModalTipDialog.h>
 #include "CSingleton.h"
 #include "MainWindow.h"
+#include "StartUpCheck.h"
+#include "StartUpNotice.h"
+
+#include <orvix/CModalTipDialog.h>
 #include <orvix/OrvixResource.h>
-#include "ProcessProbe.h"
-#include "RegistryHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,21 +20,11 @@
 
 namespace {
 
-// Exit codes: -1 refused at start (client running, not installed, declined); otherwise the event loop's 0, or
-// 2 when the install folder was refused (nothing removed), 3 when files stayed, 3010 when every file that stayed
-// goes at the next restart of Windows (InstallProcessMgr::exitCode).
+// Exit codes: -1 refused at start (client running, description unreadable, not installed, declined); otherwise the
+// event loop's 0, or the removal's own code (InstallProcessMgr::exitCode): 0 removed or the folder not found, 2 the
+// install folder refused, 3 files stayed, 4 nothing could be removed, 3010 every file that stayed goes at the next
+// restart of Windows.
 constexpr int kRefused = -1;
-
-QList<QString> fullTextList()
-{
-    return {QObject::tr("Confirm"), QObject::tr("Cancel"), QObject::tr("Close"),      QObject::tr("Succeed"),
-            QObject::tr("Error"),   QObject::tr("Warn"),   QObject::tr("Information")};
-}
-
-QList<QString> shortTextList()
-{
-    return {QObject::tr("ConfirmAAA")};
-}
 
 bool userConfirms()
 {
@@ -73,24 +65,19 @@ int main(int argc, char **argv)
     app.setStyleSheet(styleSheet);
 
     appinstaller::MainWindow window(nullptr);
-    int result = kRefused;
 
-    const QString programName = QString::fromStdString(Base::CSingleton<AppConfig>::instance()->programName());
-    if (isProcessRunning(programName)) {
-        Orvix::CModalTipDialog::setConstStrings(fullTextList());
-        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("TheClientIsRunningPrnptTrdtT"), Orvix::SizeSmall, nullptr);
-    } else if (Base::CSingleton<RegistryHelper>::instance()->isInstalled()) {
-        if (userConfirms()) {
-            window.show();
-            window.onUninstall();
-            result = QApplication::exec();
-            // An installer that runs the uninstaller can tell a refused or partial removal from a complete one.
-            if (result == 0)
-                result = window.removalExitCode();
-        }
-    } else {
-        Orvix::CModalTipDialog::setConstStrings(shortTextList());
-        Orvix::CModalTipDialog::ShowMessageWarn(QObject::tr("ThisSoftwareIsNotCurmXqDCfI"), Orvix::SizeSmall, nullptr);
+    const AppConfig &config = *Base::CSingleton<AppConfig>::instance();
+    const appinstaller::StartUpCheck::Refusal refusal =
+        appinstaller::StartUpCheck::decide(config, appinstaller::StartUpCheck::systemProbes(config, userConfirms));
+    if (refusal != appinstaller::StartUpCheck::NoRefusal) {
+        appinstaller::StartUpNotice::show(refusal);
+        return kRefused;
     }
+    window.show();
+    window.onUninstall();
+    int result = QApplication::exec();
+    // An installer that runs the uninstaller can tell a refused or partial removal from a complete one.
+    if (result == 0)
+        result = window.removalExitCode();
     return result;
 }

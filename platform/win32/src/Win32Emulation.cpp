@@ -42,9 +42,12 @@ std::string readSmallFile(const std::string &path)
     return file.readAll().toStdString();
 }
 
-// "Name:", "PPid:" and "Threads:" of /proc/PID/status.
+// "Name:", "PPid:" and "Threads:" of /proc/PID/status. A process that has ended and is not reaped yet (a
+// zombie, "State: Z") or is being torn down ("X") runs no thread any more: 0, as Windows lists a process whose
+// object outlives its end.
 void readStatus(const std::string &procDir, std::string *name, DWORD *parentId, DWORD *threads)
 {
+    bool ended = false;
     const std::string status = readSmallFile(procDir + "/status");
     std::size_t pos = 0;
     while (pos < status.size()) {
@@ -64,8 +67,12 @@ void readStatus(const std::string &procDir, std::string *name, DWORD *parentId, 
             *parentId = static_cast<DWORD>(std::strtoul(valueOf(5).c_str(), nullptr, 10));
         else if (line.rfind("Threads:", 0) == 0)
             *threads = static_cast<DWORD>(std::strtoul(valueOf(8).c_str(), nullptr, 10));
+        else if (line.rfind("State:", 0) == 0)
+            ended = valueOf(6).rfind('Z', 0) == 0 || valueOf(6).rfind('X', 0) == 0;
         pos = end + 1;
     }
+    if (ended)
+        *threads = 0;
 }
 
 std::string exeFileName(const std::string &procDir, const std::string &statusName)

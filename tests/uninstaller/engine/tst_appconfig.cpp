@@ -4,10 +4,16 @@
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCodec>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 class tst_AppConfig final : public QObject
 {
@@ -18,6 +24,9 @@ private slots:
     void lookUps_data();
     void lookUps();
     void missingFileHasNoDefaults();
+    void hostileFiles_data();
+    void hostileFiles();
+    void legacyCodePageWithoutDeclaration();
     void chineseNameInAnsiCodePage();
     void shippedSampleIsComplete();
 
@@ -159,6 +168,94 @@ void tst_AppConfig::missingFileHasNoDefaults()
     QVERIFY(config.softwareNameCH().empty());
     QVERIFY(config.installPath().empty());
     QVERIFY(config.components().isEmpty());
+    // Missing is not unreadable: the start-up says "not installed" for it.
+    QVERIFY(!config.isUnreadable());
+}
+
+// Files that would block the start, fill memory or lead elsewhere: each is refused before it is read, with no
+// field filled, and the description counts as unreadable.
+void tst_AppConfig::hostileFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+#ifndef Q_OS_WIN
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("link to a well-formed description") << "link";
+#endif
+    QTest::newRow("1 GiB file") << "huge";
+    QTest::newRow("900 MiB well-formed description") << "large";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("not well-formed") << "malformed";
+}
+
+void tst_AppConfig::hostileFiles()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(QStringLiteral("hostile-%1.xml").arg(kind));
+    const QByteArray native = QFile::encodeName(path);
+    Q_UNUSED(native)
+    const QByteArray head = "<r><GUID>{A}</GUID><ProgramName>Corvane</ProgramName><Pad>";
+    const QByteArray tail = "</Pad></r>";
+    if (kind == QLatin1String("fifo")) {
+#ifndef Q_OS_WIN
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+#endif
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("huge")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+        QVERIFY(file.resize(qint64(1) << 30));
+    } else if (kind == QLatin1String("large")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+        const QByteArray block(1 << 20, ' ');
+        for (int i = 0; i < 900; ++i)
+            QCOMPARE(file.write(block), qint64(block.size()));
+        QCOMPARE(file.write(tail), qint64(tail.size()));
+    } else if (kind == QLatin1String("link")) {
+        const QString real = writeDescription(head + tail);
+        QVERIFY(!real.isEmpty());
+        QCOMPARE(AppConfig(real).guid(), std::string("{A}"));
+        QVERIFY(QFile::link(real, path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+    }
+    const auto cleanup = qScopeGuard([&path] {
+        QFile::remove(path);
+        QDir().rmdir(path);
+    });
+
+    const AppConfig config(path);
+    QVERIFY(config.isUnreadable());
+    QVERIFY(config.guid().empty());
+    QVERIFY(config.programName().empty());
+    QVERIFY(config.sourceFolder().isEmpty() || kind == QLatin1String("malformed"));
+}
+
+// A legacy installer wrote its code page (GBK) and declared no encoding: read as QDom reads it (the bytes
+// decoded as UTF-8, what is not UTF-8 replaced), the GUID and the other ASCII values whole.
+void tst_AppConfig::legacyCodePageWithoutDeclaration()
+{
+    const QByteArray gbkName = QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("设备配置"));
+    const QByteArray xml = "<AppConfig><GUID>{7D2C1E0B-4A5F-4E31-9B6C-0F3A9D8E5C21}</GUID><SoftwareNameCH>" + gbkName
+                           + "</SoftwareNameCH><SoftwareNameEN>Corvane</SoftwareNameEN><ProgramName>Corvane"
+                             "</ProgramName></AppConfig>";
+    const QString path = writeDescription(xml);
+    QVERIFY(!path.isEmpty());
+
+    const AppConfig config(path);
+    QVERIFY(!config.isUnreadable());
+    QCOMPARE(config.guid(), std::string("{7D2C1E0B-4A5F-4E31-9B6C-0F3A9D8E5C21}"));
+    QCOMPARE(config.softwareNameEN(), std::string("Corvane"));
+    QCOMPARE(config.programName(), std::string("Corvane"));
+    QDomDocument dom;
+    QVERIFY(dom.setContent(xml));
+    QCOMPARE(QString::fromLocal8Bit(config.softwareNameCH().c_str()),
+             dom.documentElement().firstChildElement(QStringLiteral("SoftwareNameCH")).text());
 }
 
 void tst_AppConfig::chineseNameInAnsiCodePage()

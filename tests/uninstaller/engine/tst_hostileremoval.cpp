@@ -1,9 +1,14 @@
 // The removal against hostile installations, one sandbox per case: swapped folders, mount points, files and
-// links as the install location, folders of the user and of other products, very deep trees, files that cannot
-// go. In every case no file outside the installation is lost, and the outcome and exit code tell what happened.
+// links as the install location, folders of the user and of other products, very deep trees, files, shortcuts and
+// keys that cannot go, descriptions that are FIFOs, links to /dev/zero or a gigabyte, a folder that is gone, a host
+// that ended or starts during the question. In every case no file outside the installation is lost, and the
+// start-up's decision, the outcome, the exit code and the completed page tell what happened.
 #include "InstallProcessMgr.h"
 
 #include "AppConfig.h"
+#include "StartUpCheck.h"
+#include "StartUpNotice.h"
+#include "UnInstallCompletedPage.h"
 #include "ProductFixture.h"
 #include "TestFiles.h"
 #include "TestSandbox.h"
@@ -11,14 +16,17 @@
 
 #include <win32/RegistryKey.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <atomic>
@@ -33,23 +41,66 @@
 #include <sys/mount.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using appinstaller::InstallProcessMgr;
 using appinstaller::NativeString;
+using appinstaller::StartUpCheck;
+using appinstaller::StartUpNotice;
 using appinstaller::TreeWalker;
+using appinstaller::UnInstallCompletedPage;
 
 namespace {
 
 constexpr char kGuid[] = "{3F6B9A21-0C4D-4E8F-B1A2-7D5E6C9F0A13}";
+
+// The host's program name: this test's own, so that a host started elsewhere on the machine cannot decide a row.
+QString hostName()
+{
+    // At most 15 characters: a process that has ended is listed by the name the kernel keeps, cut there.
+    return QStringLiteral("CvHost%1").arg(QCoreApplication::applicationPid());
+}
 
 QByteArray descriptionXml(const QString &guid, const QString &installPath = QString())
 {
     ProductFixture::Description description;
     description.guid = guid;
     description.installPath = installPath;
+    description.programName = hostName();
     return ProductFixture::appConfigXml(description);
+}
+
+bool chattr(const QString &flag, const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("chattr"), {flag, path});
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A copy of the stand-in client under the host's name, in folder.
+QString hostCopy(const QString &folder)
+{
+    const QString copy = folder + QLatin1Char('/') + hostName();
+    if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(CLIENT_STANDIN), copy))
+        return QString();
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return copy;
+}
+
+QString statusOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i)
+        QTest::qWait(50);
+    return condition();
 }
 
 // One hostile case laid out in a sandbox: the product, its registration and description, and canaries.
@@ -65,6 +116,14 @@ struct Case
     // Right after the removal, before anything is looked at (a race's layout put back).
     std::function<void()> afterRun;
     std::function<void()> cleanup;
+    // What stays besides entries of the folder (a shortcut, a start-menu file, the registration's key).
+    QStringList stuck;
+    // The registration stays, naming this folder (rewritten during the removal).
+    QString keyNamesAfterwards;
+    // Done while the question is open, before it is answered "yes".
+    std::function<void()> whileAsking;
+    // Set: the removal runs once, this is done, and the rows' checks apply to a second run.
+    std::function<void()> beforeRerun;
 };
 
 // Exchanges two entries of a folder in one step, as a racing user would (renameat2 RENAME_EXCHANGE).
@@ -93,6 +152,8 @@ bool layProduct(const QString &folder, bool withDescription = true)
     return !withDescription
            || TestFiles::write(folder + QStringLiteral("/AppConfig.xml"), descriptionXml(QLatin1String(kGuid)));
 }
+
+const QString kNoChattr = QStringLiteral("skip: chattr +i is not available on this file system or to this user");
 
 bool run(const QString &command, const QStringList &arguments)
 {
@@ -124,50 +185,96 @@ private:
 void tst_HostileRemoval::hostile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("outcome");
-    const int removed = InstallProcessMgr::Removed;
-    const int partly = InstallProcessMgr::PartlyRemoved;
-    const int refused = InstallProcessMgr::Refused;
+    QTest::addColumn<StartUpCheck::Refusal>("refusal");
+    QTest::addColumn<InstallProcessMgr::Outcome>("outcome");
+    // The key of the detail text on the completed page (the warning's key when refused at start); empty: none.
+    QTest::addColumn<QString>("detail");
+    const StartUpCheck::Refusal go = StartUpCheck::NoRefusal;
+    const auto removed = InstallProcessMgr::Removed;
+    const auto partly = InstallProcessMgr::PartlyRemoved;
+    const auto refused = InstallProcessMgr::Refused;
+    const auto nothing = InstallProcessMgr::NothingRemoved;
+    const auto notFound = InstallProcessMgr::NotFound;
+    const QString none;
+    const QString remain = QStringLiteral("TheseFilesRemainQnWbEr");
+    const QString notProven = QStringLiteral("FolderNotConfirmedJfWmYsHa");
+    const QString protectedFolder = QStringLiteral("FolderProtectedTxBnVqLe");
+    const QString unreadable = QStringLiteral("TheDescriptionIsUnreadableVbQmXe");
 
     // Proven installations, as installers make them.
-    QTest::newRow("own folder of the description") << "own" << removed;
-    QTest::newRow("folder holds a description of this product") << "holds description" << removed;
-    QTest::newRow("folder is the recorded install path") << "install path" << removed;
-    QTest::newRow("installation inside the home folder") << "home apps" << removed;
+    QTest::newRow("own folder of the description") << "own" << go << removed << none;
+    QTest::newRow("folder holds a description of this product") << "holds description" << go << removed << none;
+    QTest::newRow("folder is the recorded install path") << "install path" << go << removed << none;
+    QTest::newRow("installation inside the home folder") << "home apps" << go << removed << none;
+    QTest::newRow("link to the installation") << "link to product" << go << removed << none;
+    QTest::newRow("tree 10000 levels deep") << "deep" << go << removed << none;
+    QTest::newRow("description in GBK without a declaration") << "gbk" << go << removed << none;
     // Below the user's own folders, what the folder itself proves counts.
-    QTest::newRow("installation in documents, the uninstaller's own folder") << "documents own" << removed;
-    QTest::newRow("installation in documents holding its description") << "documents description" << removed;
+    QTest::newRow("installation in documents, the uninstaller's own folder")
+        << "documents own" << go << removed << none;
+    QTest::newRow("installation in documents holding its description")
+        << "documents description" << go << removed << none;
     // The folder above the installation exchanged with a link to the documents folder, where a folder of the
     // same name holds the user's files: before the open (the open finds the link and refuses), and after the
     // check (the walk goes on in the folder that was checked).
-    QTest::newRow("parent exchanged for a link before the open") << "exchange before open" << refused;
-    QTest::newRow("parent exchanged for a link after the check") << "exchange after check" << removed;
+    QTest::newRow("parent exchanged for a link before the open")
+        << "exchange before open" << go << refused << notProven;
+    QTest::newRow("parent exchanged for a link after the check") << "exchange after check" << go << removed << none;
     // The guard does not lean on HOME: the account's home and its folders stay refused without it.
-    QTest::newRow("HOME unset, the account's home registered") << "home unset" << refused;
-    QTest::newRow("HOME empty, the account's documents registered") << "home empty" << refused;
-    QTest::newRow("HOME the root, the account's keys registered") << "home root" << refused;
-    QTest::newRow("public desktop named by a relative path") << "relative public desktop" << removed;
-    QTest::newRow("start-menu folder is a link to the canaries' folder") << "start menu link" << removed;
-    QTest::newRow("link to the installation") << "link to product" << removed;
-    QTest::newRow("tree 10000 levels deep") << "deep" << removed;
+    QTest::newRow("HOME unset, the account's home registered") << "home unset" << go << refused << protectedFolder;
+    QTest::newRow("HOME empty, the account's documents registered") << "home empty" << go << refused << protectedFolder;
+    QTest::newRow("HOME the root, the account's keys registered") << "home root" << go << refused << protectedFolder;
+    QTest::newRow("public desktop named by a relative path") << "relative public desktop" << go << removed << none;
+    QTest::newRow("start-menu folder is a link to the canaries' folder") << "start menu link" << go << removed << none;
+    QTest::newRow("documents folder holding a description") << "documents itself" << go << refused << protectedFolder;
     // Not shown to be the product's: nothing at all is removed.
-    QTest::newRow("folder without proof") << "unproven" << refused;
-    QTest::newRow("folder holding another product's description") << "other guid" << refused;
-    QTest::newRow("file as the install location") << "file" << refused;
-    QTest::newRow("link to a file as the install location") << "link to file" << refused;
-    QTest::newRow("link to the home folder") << "link to home" << refused;
-    QTest::newRow("inside the settings folder") << "below config" << refused;
-    QTest::newRow("inside the pictures folder, shown only by the install path") << "below pictures" << refused;
-    QTest::newRow("documents folder holding a description") << "documents itself" << refused;
-    QTest::newRow("inside the registry folder") << "below registry" << refused;
-    QTest::newRow("another vendor's start-menu folder") << "start menu" << refused;
-    QTest::newRow("missing folder") << "missing" << refused;
+    QTest::newRow("folder without proof") << "unproven" << go << refused << notProven;
+    QTest::newRow("folder holding another product's description") << "other guid" << go << refused << notProven;
+    QTest::newRow("file as the install location") << "file" << go << refused << notProven;
+    QTest::newRow("link to a file as the install location") << "link to file" << go << refused << notProven;
+    QTest::newRow("link to the home folder") << "link to home" << go << refused << protectedFolder;
+    QTest::newRow("inside the settings folder") << "below config" << go << refused << protectedFolder;
+    QTest::newRow("inside the pictures folder, shown only by the install path")
+        << "below pictures" << go << refused << notProven;
+    QTest::newRow("inside the registry folder") << "below registry" << go << refused << protectedFolder;
+    QTest::newRow("another vendor's start-menu folder") << "start menu" << go << refused << protectedFolder;
+    // The only proof is a description in the folder that cannot be read: no proof.
+    QTest::newRow("1 GiB description in the folder, the only proof") << "huge in folder" << go << refused << notProven;
+    QTest::newRow("FIFO description in the folder, the only proof") << "fifo in folder" << go << refused << notProven;
+    // Proven otherwise: it goes with the rest (the link, not /dev/zero).
+    QTest::newRow("1 GiB description in the own folder") << "huge in own folder" << go << removed << none;
+    QTest::newRow("description in the own folder links to /dev/zero") << "zero in own folder" << go << removed << none;
+    // The uninstaller's own description cannot be read: it says so at start and touches nothing.
+    QTest::newRow("own description is a FIFO")
+        << "fifo description" << StartUpCheck::DescriptionUnreadable << refused << unreadable;
+    QTest::newRow("own description links to /dev/zero")
+        << "zero description" << StartUpCheck::DescriptionUnreadable << refused << unreadable;
+    QTest::newRow("own description of 1 GiB")
+        << "huge description" << StartUpCheck::DescriptionUnreadable << refused << unreadable;
+    // The host.
+    QTest::newRow("host ended but not reaped") << "zombie host" << go << removed << none;
+    QTest::newRow("host started while the question is open")
+        << "host during question" << StartUpCheck::HostRunning << refused << "TheClientIsRunningPrnptTrdtT";
+    // Gone before the uninstaller ran: nothing there to remove, the rest goes.
+    QTest::newRow("folder moved or deleted by hand") << "missing" << go << notFound << "FolderNotFoundHqZsWcMe";
+    QTest::newRow("registration left behind once, run again")
+        << "key left behind" << go << notFound << "FolderNotFoundHqZsWcMe";
+    // Rewritten by a new installation during the removal: the new one keeps its registration.
+    QTest::newRow("registration rewritten during the removal") << "rewritten" << go << removed << none;
+    // Nothing can be removed at all: the product stays whole, shortcuts and registration with it.
+    QTest::newRow("install folder may not be changed")
+        << "immutable folder" << go << nothing << "FolderNoRightsKcWqPzFa";
+    QTest::newRow("install folder on a read-only file system")
+        << "read-only" << go << nothing << "FolderReadOnlyDvMsYtRg";
     // Removed as far as it safely goes.
-    QTest::newRow("folder swapped for a link before it is entered") << "swap" << removed;
-    QTest::newRow("files swapped for links to a folder after the listing") << "swap file" << removed;
-    QTest::newRow("tree moved away while its parent's handle was closed") << "moved" << partly;
-    QTest::newRow("file system mounted inside") << "mount" << partly;
-    QTest::newRow("file that cannot be removed") << "immutable" << partly;
+    QTest::newRow("folder swapped for a link before it is entered") << "swap" << go << removed << none;
+    QTest::newRow("files swapped for links to a folder after the listing") << "swap file" << go << removed << none;
+    QTest::newRow("tree moved away while its parent's handle was closed") << "moved" << go << partly << remain;
+    QTest::newRow("file system mounted inside") << "mount" << go << partly << remain;
+    QTest::newRow("file that cannot be removed") << "immutable" << go << partly << remain;
+    QTest::newRow("shortcut that cannot be removed") << "immutable shortcut" << go << partly << remain;
+    QTest::newRow("start-menu file that cannot be removed") << "immutable start menu" << go << partly << remain;
+    QTest::newRow("registration that cannot be removed") << "immutable key" << go << partly << remain;
 }
 
 QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Case *c)
@@ -316,8 +423,6 @@ QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Ca
         ok = product(RegistryKey::registryRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE"));
     } else if (kind == QLatin1String("start menu")) {
         ok = product(sandbox.programs() + QStringLiteral("/Other"));
-    } else if (kind == QLatin1String("missing")) {
-        c->location = sandbox.path(QStringLiteral("opt/Gone"));
     } else if (kind == QLatin1String("swap")) {
         // Between the listing of the product folder and the entering of "a": "a" goes elsewhere and a link to
         // the canaries' folder takes its place. The link is removed as an entry, never followed.
@@ -363,27 +468,156 @@ QString tst_HostileRemoval::layOut(const QString &kind, TestSandbox &sandbox, Ca
     } else if (kind == QLatin1String("immutable")) {
         // Root ignores permissions; an immutable file cannot be removed even by root.
         const QString locked = c->folder + QStringLiteral("/LumasetToolPlugins/LumasetPlugin.so");
-        if (!run(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}))
-            return QStringLiteral("skip: chattr +i is not available on this file system or to this user");
-        c->cleanup = [locked] { run(QStringLiteral("chattr"), {QStringLiteral("-i"), locked}); };
+        if (!chattr(QStringLiteral("+i"), locked))
+            return kNoChattr;
+        c->cleanup = [locked] { chattr(QStringLiteral("-i"), locked); };
+    } else if (kind == QLatin1String("immutable shortcut") || kind == QLatin1String("immutable start menu")) {
+        const QString locked = c->shortcuts.at(kind == QLatin1String("immutable shortcut") ? 0 : 2);
+        if (!chattr(QStringLiteral("+i"), locked))
+            return kNoChattr;
+        c->cleanup = [locked] { chattr(QStringLiteral("-i"), locked); };
+        c->stuck.append(QDir::toNativeSeparators(locked));
+    } else if (kind == QLatin1String("immutable folder")) {
+        const QString locked = c->folder;
+        if (!chattr(QStringLiteral("+i"), locked))
+            return kNoChattr;
+        c->cleanup = [locked] { chattr(QStringLiteral("-i"), locked); };
+    } else if (kind == QLatin1String("read-only")) {
+        const QString mountPoint = sandbox.path(QStringLiteral("ro"));
+        ok = product(mountPoint + QStringLiteral("/Corvane"))
+             && TestFiles::write(c->descriptionPath, descriptionXml(QLatin1String(kGuid)));
+        if (ok
+            && !(run(QStringLiteral("mount"), {QStringLiteral("--bind"), mountPoint, mountPoint})
+                 && run(QStringLiteral("mount"),
+                        {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), mountPoint}))) {
+            run(QStringLiteral("umount"), {mountPoint});
+            return QStringLiteral("skip: a read-only bind mount is refused here (needs root and a mount namespace)");
+        }
+        c->cleanup = [mountPoint] { run(QStringLiteral("umount"), {mountPoint}); };
+    } else if (kind == QLatin1String("gbk")) {
+        // As a legacy installer writes it: its code page, no encoding declared.
+        const QByteArray name = QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("设备工具"));
+        ok = ok
+             && TestFiles::write(c->descriptionPath, "<AppConfig><GUID>" + QByteArray(kGuid)
+                                                         + "</GUID><SoftwareNameEN>"
+                                                           "Corvane</SoftwareNameEN><SoftwareNameCH>"
+                                                         + name + "</SoftwareNameCH><ProgramName>" + hostName().toUtf8()
+                                                         + "</ProgramName></AppConfig>");
+    } else if (kind == QLatin1String("huge in folder") || kind == QLatin1String("fifo in folder")
+               || kind == QLatin1String("huge in own folder") || kind == QLatin1String("zero in own folder")) {
+        const QString inFolder = c->folder + QStringLiteral("/AppConfig.xml");
+        if (!kind.endsWith(QLatin1String("own folder")))
+            ok = ok && descriptionElsewhere();
+        ok = ok && QFile::remove(inFolder);
+        if (kind.startsWith(QLatin1String("huge"))) {
+            QFile file(inFolder);
+            ok = ok && file.open(QIODevice::WriteOnly) && file.write(descriptionXml(QLatin1String(kGuid))) > 0
+                 && file.resize(qint64(1) << 30);
+        } else if (kind.startsWith(QLatin1String("fifo"))) {
+            ok = ok && ::mkfifo(QFile::encodeName(inFolder).constData(), 0600) == 0;
+        } else {
+            ok = ok && QFile::link(QStringLiteral("/dev/zero"), inFolder);
+            c->canaries.append(QStringLiteral("/dev/zero"));
+        }
+        if (kind.endsWith(QLatin1String("own folder"))) {
+            // The uninstaller's own description, beside it in the folder, under another name than the proof's.
+            c->descriptionPath = c->folder + QStringLiteral("/uninstaller.xml");
+            ok = ok && TestFiles::write(c->descriptionPath, descriptionXml(QLatin1String(kGuid)));
+        }
+    } else if (kind.endsWith(QLatin1String(" description"))) {
+        c->descriptionPath = sandbox.path(QStringLiteral("program/AppConfig.xml"));
+        ok = ok && QDir().mkpath(QFileInfo(c->descriptionPath).path());
+        if (kind.startsWith(QLatin1String("fifo")))
+            ok = ok && ::mkfifo(QFile::encodeName(c->descriptionPath).constData(), 0600) == 0;
+        else if (kind.startsWith(QLatin1String("zero")))
+            ok = ok && QFile::link(QStringLiteral("/dev/zero"), c->descriptionPath);
+        else {
+            QFile file(c->descriptionPath);
+            ok = ok && file.open(QIODevice::WriteOnly) && file.write(descriptionXml(QLatin1String(kGuid))) > 0
+                 && file.resize(qint64(1) << 30);
+        }
+    } else if (kind == QLatin1String("zombie host")) {
+        // Ended and never reaped (a parent that does not wait, a first process that reaps no orphans).
+        const QByteArray program = QFile::encodeName(hostCopy(sandbox.path(QStringLiteral("hostbin"))));
+        const pid_t child = program.isEmpty() ? -1 : ::fork();
+        if (child == 0) {
+            ::execl(program.constData(), program.constData(), "0", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        if (child < 0)
+            return QStringLiteral("no zombie");
+        c->cleanup = [child] { ::waitpid(child, nullptr, 0); };
+        ok = ok && waitFor([child] {
+                 const QString status = statusOf(child);
+                 return status.contains(QStringLiteral("State:\tZ"))
+                        && status.contains(QStringLiteral("Name:\t") + hostName() + QLatin1Char('\n'));
+             });
+    } else if (kind == QLatin1String("host during question")) {
+        const QString program = hostCopy(sandbox.path(QStringLiteral("hostbin")));
+        auto host = std::make_shared<QProcess>();
+        c->whileAsking = [program, host] {
+            host->start(program, {QStringLiteral("300")});
+            QVERIFY(host->waitForStarted());
+            QVERIFY(waitFor([host] { return statusOf(host->processId()).contains(QStringLiteral("Name:")); }));
+        };
+        c->cleanup = [host] {
+            host->kill();
+            host->waitForFinished();
+        };
+    } else if (kind == QLatin1String("missing")) {
+        c->location = sandbox.path(QStringLiteral("opt/Gone"));
+        c->folder = c->location;
+        ok = ok && descriptionElsewhere();
+    } else if (kind == QLatin1String("key left behind")) {
+        // The first run removes everything but the registration; the user unlocks it and runs the uninstaller again.
+        const QString key = RegistryKey::iniFilePath(ProductFixture::registrationKey(QLatin1String(kGuid)));
+        ok = ok && descriptionElsewhere();
+        c->beforeRerun = [key] {
+            QVERIFY(QFile::exists(key));
+            QVERIFY(chattr(QStringLiteral("-i"), key));
+        };
+        c->cleanup = [key] { chattr(QStringLiteral("-i"), key); };
+    } else if (kind == QLatin1String("rewritten")) {
+        // A new installation elsewhere takes over the registration while the old folder goes.
+        const QString key = ProductFixture::registrationKey(QLatin1String(kGuid));
+        const QString newFolder = sandbox.path(QStringLiteral("opt/NewCorvane"));
+        c->keyNamesAfterwards = newFolder;
+        c->options.beforeEnter = [&sandbox, key, newFolder](const NativeString &) {
+            QVERIFY(sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), newFolder}}));
+        };
     }
     if (!ok)
         return QStringLiteral("could not lay out the case");
-    if (!QFileInfo::exists(c->descriptionPath)
+    if (!TestFiles::entryExists(c->descriptionPath)
         && !TestFiles::write(c->descriptionPath, descriptionXml(QLatin1String(kGuid))))
         return QStringLiteral("no description");
 
     const QString key = ProductFixture::registrationKey(QLatin1String(kGuid));
     c->keyFile = RegistryKey::iniFilePath(key);
-    return sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), c->location}})
-               ? QString()
-               : QStringLiteral("no registration");
+    if (!sandbox.writeKey(key, {{QStringLiteral("InstallLocation"), c->location}}))
+        return QStringLiteral("no registration");
+    if (kind == QLatin1String("immutable key") || kind == QLatin1String("key left behind")) {
+        if (!chattr(QStringLiteral("+i"), c->keyFile))
+            return kNoChattr;
+        const QString keyFile = c->keyFile;
+        const auto previous = c->cleanup;
+        c->cleanup = [keyFile, previous] {
+            chattr(QStringLiteral("-i"), keyFile);
+            if (previous)
+                previous();
+        };
+        if (kind == QLatin1String("immutable key"))
+            c->stuck.append(key);
+    }
+    return QString();
 }
 
 void tst_HostileRemoval::hostile()
 {
     QFETCH(QString, kind);
-    QFETCH(int, outcome);
+    QFETCH(StartUpCheck::Refusal, refusal);
+    QFETCH(InstallProcessMgr::Outcome, outcome);
+    QFETCH(QString, detail);
     TestSandbox sandbox;
     QVERIFY(sandbox.isReady());
     Case c;
@@ -398,49 +632,112 @@ void tst_HostileRemoval::hostile()
     QStringList productFiles;
     if (QFileInfo(c.folder).isDir() && kind != QLatin1String("deep"))
         productFiles = QDir(c.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const auto lostCanaries = [&c] {
+        QStringList lost;
+        for (const QString &canary : qAsConst(c.canaries)) {
+            if (!QFile::exists(canary))
+                lost.append(canary);
+        }
+        return lost;
+    };
+    const auto shortcutsLeft = [&c] {
+        QStringList left;
+        for (const QString &shortcut : qAsConst(c.shortcuts)) {
+            if (QFile::exists(shortcut))
+                left.append(shortcut);
+        }
+        return left;
+    };
+    // Nothing at all: the product, its shortcuts and its registration stay for a repair.
+    const auto productIsWhole = [&] {
+        QCOMPARE(shortcutsLeft(), c.shortcuts);
+        QVERIFY(QFile::exists(c.keyFile));
+        if (!productFiles.isEmpty())
+            QCOMPARE(QDir(c.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), productFiles);
+    };
 
+    // The start, as the program takes it: this machine's probes, the question answered "yes".
     const AppConfig config(c.descriptionPath);
+    const StartUpCheck::Probes probes = StartUpCheck::systemProbes(config, [&c] {
+        if (c.whileAsking)
+            c.whileAsking();
+        return true;
+    });
+    QCOMPARE(StartUpCheck::decide(config, probes), refusal);
+    if (refusal != StartUpCheck::NoRefusal) {
+        QCOMPARE(StartUpNotice::text(refusal), detail);
+        QCOMPARE(lostCanaries(), QStringList());
+        productIsWhole();
+        return;
+    }
     QVERIFY(config.guid() == kGuid);
     InstallProcessMgr manager;
+    if (c.beforeRerun) {
+        const InstallProcessMgr::Result first = manager.doUnInstall(config, c.options);
+        QCOMPARE(first.outcome, InstallProcessMgr::PartlyRemoved);
+        QCOMPARE(first.left, QStringList{ProductFixture::registrationKey(QLatin1String(kGuid))});
+        c.beforeRerun();
+    }
     const InstallProcessMgr::Result result = manager.doUnInstall(config, c.options);
     if (c.afterRun)
         c.afterRun();
 
-    QStringList lost;
-    for (const QString &canary : qAsConst(c.canaries)) {
-        if (!QFile::exists(canary))
-            lost.append(canary);
-    }
-    QCOMPARE(lost, QStringList());
-    QCOMPARE(int(result.outcome), outcome);
-    QCOMPARE(InstallProcessMgr::exitCode(result.outcome), outcome == InstallProcessMgr::Removed   ? 0
-                                                          : outcome == InstallProcessMgr::Refused ? 2
-                                                                                                  : 3);
-    QStringList shortcutsLeft;
-    for (const QString &shortcut : qAsConst(c.shortcuts)) {
-        if (QFile::exists(shortcut))
-            shortcutsLeft.append(shortcut);
-    }
-    if (outcome == InstallProcessMgr::Refused) {
-        // Nothing at all: the product, its shortcuts and its registration stay for a repair.
-        QCOMPARE(shortcutsLeft, c.shortcuts);
-        QVERIFY(QFile::exists(c.keyFile));
+    QCOMPARE(lostCanaries(), QStringList());
+    QCOMPARE(result.outcome, outcome);
+    const int exitCode = outcome == InstallProcessMgr::Removed || outcome == InstallProcessMgr::NotFound ? 0
+                         : outcome == InstallProcessMgr::Refused                                         ? 2
+                         : outcome == InstallProcessMgr::NothingRemoved                                  ? 4
+                                                                                                         : 3;
+    QCOMPARE(InstallProcessMgr::exitCode(result.outcome), exitCode);
+
+    // What the completed page says.
+    UnInstallCompletedPage page(nullptr);
+    page.showOutcome(result.outcome, result.reason, result.location, result.left);
+    const QString headline = page.findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"))->text();
+    const QLabel *detailLabel = page.findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
+    const bool gone = outcome == InstallProcessMgr::Removed || outcome == InstallProcessMgr::NotFound;
+    QCOMPARE(headline, gone                                          ? QStringLiteral("Uninstalled")
+                       : outcome == InstallProcessMgr::PartlyRemoved ? QStringLiteral("SomeFilesRemainXbqPdfReTc")
+                                                                     : QStringLiteral("NothingWasRemovedRvKtzQe"));
+    QCOMPARE(detailLabel->isHidden(), detail.isEmpty());
+    QVERIFY2(detailLabel->text().contains(detail), qPrintable(detailLabel->text()));
+
+    if (outcome == InstallProcessMgr::Refused || outcome == InstallProcessMgr::NothingRemoved) {
         QVERIFY(result.left.isEmpty());
-        if (!productFiles.isEmpty())
-            QCOMPARE(QDir(c.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), productFiles);
+        productIsWhole();
         return;
     }
-    QCOMPARE(shortcutsLeft, QStringList());
-    QVERIFY(!QFile::exists(c.keyFile));
-    if (outcome == InstallProcessMgr::Removed) {
-        QVERIFY(!c.folder.isEmpty() && !QFileInfo::exists(c.folder));
-        QVERIFY(!QFileInfo(c.location).isSymLink());
-        QVERIFY(result.left.isEmpty());
-    } else {
+    // What stayed is named: entries of the folder, and whatever else of the product stuck.
+    QStringList stuck = c.stuck;
+    for (const QString &left : result.left) {
+        if (!stuck.removeOne(left))
+            QVERIFY2(left.startsWith(QDir::toNativeSeparators(c.folder)), qPrintable(left));
+    }
+    QCOMPARE(stuck, QStringList());
+    if (outcome == InstallProcessMgr::PartlyRemoved) {
         QVERIFY(!result.left.isEmpty());
         QVERIFY(result.leftCount >= result.left.size());
-        for (const QString &left : result.left)
-            QVERIFY2(left.startsWith(QDir::toNativeSeparators(c.folder)), qPrintable(left));
+        // Elided in the middle: its end at least.
+        QVERIFY2(detailLabel->text().contains(result.left.first().right(12).toHtmlEscaped()),
+                 qPrintable(detailLabel->text()));
+    }
+    QStringList expectedShortcuts;
+    for (const QString &shortcut : qAsConst(c.shortcuts)) {
+        if (c.stuck.contains(QDir::toNativeSeparators(shortcut)))
+            expectedShortcuts.append(shortcut);
+    }
+    QCOMPARE(shortcutsLeft(), expectedShortcuts);
+    const bool keyStuck = c.stuck.contains(ProductFixture::registrationKey(QLatin1String(kGuid)));
+    QCOMPARE(QFile::exists(c.keyFile), keyStuck || !c.keyNamesAfterwards.isEmpty());
+    if (!c.keyNamesAfterwards.isEmpty())
+        QCOMPARE(RegistryKey(ProductFixture::registrationKey(QLatin1String(kGuid)))
+                     .value(QStringLiteral("InstallLocation"))
+                     .toString(),
+                 c.keyNamesAfterwards);
+    if (gone) {
+        QVERIFY(!QFileInfo::exists(c.folder));
+        QVERIFY(!QFileInfo(c.location).isSymLink());
+        QVERIFY(result.left.isEmpty());
     }
 }
 
@@ -717,5 +1014,5 @@ void tst_HostileRemoval::interruptedRemovalIsFinished()
     QVERIFY(!QFile::exists(shortcut));
 }
 
-QTEST_GUILESS_MAIN(tst_HostileRemoval)
+QTEST_MAIN(tst_HostileRemoval)
 #include "tst_hostileremoval.moc"

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -302,6 +303,9 @@ void tst_InstallProcessMgr::hostileInputs_data()
     QTest::newRow("location above home") << "@above" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location home via dot dot")
         << "@install/../../home" << kNameEN << kNameCH << guid << false << true << true;
+    // Not a folder an installer recorded: refused even though nothing is there.
+    QTest::newRow("missing location via dot dot")
+        << "@install/../gone" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location programs") << "@programs" << kNameEN << kNameCH << guid << false << true << true;
     QTest::newRow("location desktop") << "@desktop" << kNameEN << kNameCH << guid << false << true << true;
     // An empty English name falls back to "Lumaset"; the Chinese one has no default.
@@ -432,12 +436,22 @@ void tst_InstallProcessMgr::threadReportsItsStepsThenFinishes()
     QStringList events;
     connect(manager, &InstallProcessMgr::signalProcess, &receiver,
             [&events](int iProcess, const QString &) { events.append(QString::number(iProcess)); });
+    // Queued to this thread: the outcome's enums must be known to the meta-type system.
+    connect(manager, &InstallProcessMgr::signalOutcome, &receiver,
+            [&events](InstallProcessMgr::Outcome outcome, InstallProcessMgr::Reason reason) {
+                events.append(
+                    QString::fromLatin1(QMetaEnum::fromType<InstallProcessMgr::Outcome>().valueToKey(outcome))
+                    + QLatin1Char('/')
+                    + QString::fromLatin1(QMetaEnum::fromType<InstallProcessMgr::Reason>().valueToKey(reason)));
+            });
     UnInstallThread thread(nullptr);
     connect(&thread, &QThread::finished, &receiver, [&events] { events.append(QStringLiteral("finished")); });
     thread.start();
-    // Both signals come from the worker thread and are queued to this one, in the order they were sent. Nothing is
+    // All signals come from the worker thread and are queued to this one, in the order they were sent. Nothing is
     // registered, so there is no install location: refused, only the first step, and nothing removed.
-    QTRY_COMPARE_WITH_TIMEOUT(events, QStringList({QStringLiteral("0"), QStringLiteral("finished")}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        events, QStringList({QStringLiteral("0"), QStringLiteral("Refused/NoLocation"), QStringLiteral("finished")}),
+        10000);
     QVERIFY(thread.wait(10000));
 }
 

@@ -7,10 +7,17 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 // Process lists name a Windows program with its extension.
@@ -34,6 +41,9 @@ private slots:
     void names();
     void ownProcessNeverCounts();
     void twoInstancesAndEnd();
+#ifndef Q_OS_WIN
+    void endedButNotReapedDoesNotRun();
+#endif
 
 private:
     // Starts a copy of a small program under the given file name; null when that failed.
@@ -132,6 +142,55 @@ void tst_ProcessProbe::twoInstancesAndEnd()
     QVERIFY(!isProcessRunning(name));
     QVERIFY(isProcessRunning(kProbeName));
 }
+
+#ifndef Q_OS_WIN
+// A client that has ended but was never reaped by its parent (a zombie: on a machine whose first process reaps
+// no orphans it stays for good) is no running client; the same program still running is one.
+void tst_ProcessProbe::endedButNotReapedDoesNotRun()
+{
+    const QString name = QStringLiteral("CorvaneZombie");
+    const QString folder = m_dir.filePath(QStringLiteral("zombie"));
+    const QString copy = folder + QLatin1Char('/') + name;
+    QVERIFY(QDir().mkpath(folder) && QFile::copy(m_program, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray program = QFile::encodeName(copy);
+
+    // fork and exec by hand: QProcess reaps its children itself.
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ready[1]);
+        char go;
+        // Run until told to end, so that the running state is checked first.
+        if (::read(ready[0], &go, 1) < 0)
+            ::_exit(1);
+        ::execl(program.constData(), program.constData(), "0", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[0]);
+    const auto reap = qScopeGuard([child, &ready] {
+        ::close(ready[1]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+    // The child is still a fork of this test until it execs: wait for its own name.
+    const QString status = QStringLiteral("/proc/%1/status").arg(child);
+    QVERIFY(::write(ready[1], "x", 1) == 1);
+    const auto state = [&status] {
+        QFile file(status);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(state().contains(QStringLiteral("State:\tZ")), 10000);
+    QVERIFY2(state().contains(QStringLiteral("Name:\t") + name), qPrintable(state()));
+    QVERIFY(!isProcessRunning(name));
+
+    // The same name running is found.
+    QVERIFY(startAs(name));
+    QVERIFY(isProcessRunning(name));
+}
+#endif
 
 QTEST_GUILESS_MAIN(tst_ProcessProbe)
 #include "tst_processprobe.moc"

@@ -10,7 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 // The registration key of a name made this sandbox's own, so that tests sharing a registry never meet.
@@ -54,6 +60,9 @@ private slots:
     void namesThatAreNoKey();
     void linkedKeyIsNoKey();
     void locationWithCommaIsOnePath();
+    void clearTellsWhetherTheKeyWent();
+    void clearOnlyWhileItNamesTheFolder();
+    void fifoKeyIsNoKey();
 };
 
 void tst_RegistryHelper::uninstallRootByArchitecture_data()
@@ -120,7 +129,7 @@ void tst_RegistryHelper::clearRemovesOnlyThatKey()
     QVERIFY(sandbox.writeKey(keyOf(other), {{QStringLiteral("InstallLocation"), QStringLiteral("/opt/other")}}));
 
     const RegistryHelper registry;
-    registry.clearRegistry(mine.toStdString());
+    QVERIFY(registry.clearRegistry(mine.toStdString()));
 
     // The key itself goes, not only its values and subkeys.
     QVERIFY(!TestRegistry::exists(keyOf(mine)));
@@ -219,6 +228,71 @@ void tst_RegistryHelper::locationWithCommaIsOnePath()
     const RegistryHelper registry;
     QVERIFY(registry.isInstalled(mine.toStdString()));
     QCOMPARE(QString::fromStdString(registry.installLocation(mine.toStdString())), expected);
+}
+
+// A key that cannot be removed (its file immutable: not even root may remove it) is reported as staying.
+void tst_RegistryHelper::clearTellsWhetherTheKeyWent()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the emulation's key files: Windows keeps no key in a file");
+#else
+    TestSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString mine = ownName(sandbox, "MINE");
+    QVERIFY(sandbox.writeKey(keyOf(mine), {{QStringLiteral("InstallLocation"), QStringLiteral("/opt/mine")}}));
+    const QString file = RegistryKey::iniFilePath(keyOf(mine));
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+        QSKIP("chattr +i is not available on this file system or to this user");
+    auto unlock = qScopeGuard([&file] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); });
+
+    const RegistryHelper registry;
+    QVERIFY(!registry.clearRegistry(mine.toStdString()));
+    QVERIFY(!registry.clearRegistryOf(mine.toStdString(), "/opt/mine"));
+    QVERIFY(registry.isInstalled(mine.toStdString()));
+    unlock.dismiss();
+    QCOMPARE(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file}), 0);
+    QVERIFY(registry.clearRegistryOf(mine.toStdString(), "/opt/mine"));
+    QVERIFY(!TestRegistry::exists(keyOf(mine)));
+    // Nothing left is "gone" too.
+    QVERIFY(registry.clearRegistry(mine.toStdString()));
+#endif
+}
+
+// Rewritten by a new installation since the removal began: the registration names that one now and stays.
+void tst_RegistryHelper::clearOnlyWhileItNamesTheFolder()
+{
+    TestSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString mine = ownName(sandbox, "MINE");
+    QVERIFY(sandbox.writeKey(keyOf(mine), {{QStringLiteral("InstallLocation"), QStringLiteral("/opt/new")}}));
+
+    const RegistryHelper registry;
+    QVERIFY(registry.clearRegistryOf(mine.toStdString(), "/opt/old"));
+    QCOMPARE(QString::fromStdString(registry.installLocation(mine.toStdString())), QStringLiteral("/opt/new"));
+    QVERIFY(registry.clearRegistryOf(mine.toStdString(), "/opt/new"));
+    QVERIFY(!TestRegistry::exists(keyOf(mine)));
+}
+
+// A FIFO in the key file's place is no key, and reading it does not wait for a writer.
+void tst_RegistryHelper::fifoKeyIsNoKey()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the emulation's key files: Windows keeps no key in a file");
+#else
+    TestSandbox sandbox;
+    QVERIFY(sandbox.isReady());
+    const QString mine = ownName(sandbox, "MINE");
+    const QString file = RegistryKey::iniFilePath(keyOf(mine));
+    QVERIFY(sandbox.writeFile(file));
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+
+    const RegistryHelper registry;
+    QVERIFY(!registry.isInstalled(mine.toStdString()));
+    QVERIFY(registry.installLocation(mine.toStdString()).empty());
+    QVERIFY(registry.clearRegistry(mine.toStdString()));
+    QVERIFY(QFileInfo(file).exists());
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_RegistryHelper)

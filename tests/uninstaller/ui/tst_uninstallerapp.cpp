@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "StartUpNotice.h"
 
 #include "TestPaths.h"
 
@@ -116,6 +117,33 @@ private slots:
         QCOMPARE(text("Greeting"), QStringLiteral("Greeting"));
     }
 
+    // Each refusal at start-up and what it shows: its warning, and the tip dialogs' standard texts before it.
+    void startUpNotices_data()
+    {
+        QTest::addColumn<appinstaller::StartUpCheck::Refusal>("refusal");
+        QTest::addColumn<QString>("warning"); // null: nothing is shown
+        QTest::addColumn<int>("standardTexts");
+        QTest::newRow("client running") << appinstaller::StartUpCheck::HostRunning
+                                        << QStringLiteral("TheClientIsRunningPrnptTrdtT") << 7;
+        QTest::newRow("not installed") << appinstaller::StartUpCheck::NotInstalled
+                                       << QStringLiteral("ThisSoftwareIsNotCurmXqDCfI") << 1;
+        QTest::newRow("description unreadable") << appinstaller::StartUpCheck::DescriptionUnreadable
+                                                << QStringLiteral("TheDescriptionIsUnreadableVbQmXe") << 1;
+        QTest::newRow("declined") << appinstaller::StartUpCheck::Declined << QString() << 1;
+        QTest::newRow("no refusal") << appinstaller::StartUpCheck::NoRefusal << QString() << 1;
+    }
+    void startUpNotices()
+    {
+        QFETCH(appinstaller::StartUpCheck::Refusal, refusal);
+        QFETCH(QString, warning);
+        const QString text = appinstaller::StartUpNotice::text(refusal);
+        QCOMPARE(text, warning);
+        QCOMPARE(text.isNull(), warning.isNull());
+        const QList<QString> standard = appinstaller::StartUpNotice::constStrings(refusal);
+        QTEST(standard.size(), "standardTexts");
+        QCOMPARE(standard.first(), standard.size() == 7 ? QStringLiteral("Confirm") : QStringLiteral("ConfirmAAA"));
+    }
+
     // Every text the uninstaller shows has prose in both shipped languages.
     void shippedTranslationsCoverEveryKey_data()
     {
@@ -133,6 +161,11 @@ private slots:
             {"QObject", "Information"},
             {"QObject", "ConfirmAAA"},
             {"QObject", "ThisSoftwareIsNotCurmXqDCfI"},
+            {"QObject", "TheDescriptionIsUnreadableVbQmXe"},
+            {"appinstaller::UnInstallCompletedPage", "FolderNotFoundHqZsWcMe"},
+            {"appinstaller::UnInstallCompletedPage", "FolderProtectedTxBnVqLe"},
+            {"appinstaller::UnInstallCompletedPage", "FolderNoRightsKcWqPzFa"},
+            {"appinstaller::UnInstallCompletedPage", "FolderReadOnlyDvMsYtRg"},
             {"QObject", "BeganToUnloadWkJrSaJaAq"},
             {"QObject", "DeleteShortcutULXVgdVTs"},
             {"QObject", "ClearTheRegistryeuyqTkYHjj"},

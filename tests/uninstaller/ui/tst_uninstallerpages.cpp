@@ -6,7 +6,12 @@
 #include "UnInstallCompletedPage.h"
 #include "UpperWidget.h"
 
+#include "TestPaths.h"
+
 #include <QApplication>
+#include <QMetaEnum>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLayout>
@@ -253,44 +258,70 @@ private slots:
     // What the completed page says for each way a removal can end; the warning look for anything left to the user.
     void outcomeShown_data()
     {
-        QTest::addColumn<int>("outcome");
+        QTest::addColumn<InstallProcessMgr::Outcome>("outcome");
+        QTest::addColumn<InstallProcessMgr::Reason>("reason");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("headline");
         QTest::addColumn<QStringList>("detailParts"); // empty: no detail shown
         QTest::addColumn<bool>("warning");
         const QString location = QStringLiteral("/opt/Corvane");
-        QTest::newRow("removed") << int(InstallProcessMgr::Removed) << QStringList() << QStringLiteral("Uninstalled")
+        const InstallProcessMgr::Reason none = InstallProcessMgr::NoReason;
+        QTest::newRow("removed") << InstallProcessMgr::Removed << none << QStringList() << QStringLiteral("Uninstalled")
                                  << QStringList() << false;
         QTest::newRow("partly, one path")
-            << int(InstallProcessMgr::PartlyRemoved) << QStringList{location + QStringLiteral("/locked.dll")}
+            << InstallProcessMgr::PartlyRemoved << none << QStringList{location + QStringLiteral("/locked.dll")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc")
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr"), QStringLiteral("/opt/Corvane/locked.dll")} << true;
-        QTest::newRow("partly, more paths than shown") << int(InstallProcessMgr::PartlyRemoved)
+        QTest::newRow("partly, more paths than shown") << InstallProcessMgr::PartlyRemoved << none
                                                        << QStringList{QStringLiteral("/a/1"), QStringLiteral("/a/2"),
                                                                       QStringLiteral("/a/3"), QStringLiteral("/a/4")}
                                                        << QStringLiteral("SomeFilesRemainXbqPdfReTc")
                                                        << QStringList{QStringLiteral("/a/1<br>/a/2\u00a0…")} << true;
         QTest::newRow("partly, a path with markup")
-            << int(InstallProcessMgr::PartlyRemoved) << QStringList{QStringLiteral("/a/<b>x</b>")}
+            << InstallProcessMgr::PartlyRemoved << none << QStringList{QStringLiteral("/a/<b>x</b>")}
             << QStringLiteral("SomeFilesRemainXbqPdfReTc") << QStringList{QStringLiteral("/a/&lt;b&gt;x&lt;/b&gt;")}
             << true;
+        // The folder went; a shortcut and the registration stayed.
+        QTest::newRow("partly, a shortcut and the registration")
+            << InstallProcessMgr::PartlyRemoved << none
+            << QStringList{QStringLiteral("/home/u/Desktop/Corvane.lnk"),
+                           QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\{A}")}
+            << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+            << QStringList{QStringLiteral("/home/u/Desktop/Corvane.lnk<br>HKEY_LOCAL_MACHINE\\SOFTWARE\\{A}")} << true;
         // Nothing is left for the user to do: the success look, with what goes at the restart.
         QTest::newRow("removed at the next restart")
-            << int(InstallProcessMgr::RemovedAtRestart) << QStringList{location + QStringLiteral("/uninstaller.exe")}
+            << InstallProcessMgr::RemovedAtRestart << none << QStringList{location + QStringLiteral("/uninstaller.exe")}
             << QStringLiteral("RemovedAtRestartKdVnTqWs")
             << QStringList{QStringLiteral("TheseFilesGoAtRestartPmYcRx"),
                            QStringLiteral("/opt/Corvane/uninstaller.exe")}
             << false;
-        QTest::newRow("worker ended without an outcome")
-            << -1 << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
+        QTest::newRow("partly, nothing named")
+            << InstallProcessMgr::PartlyRemoved << none << QStringList() << QStringLiteral("SomeFilesRemainXbqPdfReTc")
             << QStringList{QStringLiteral("TheseFilesRemainQnWbEr")} << true;
-        QTest::newRow("refused") << int(InstallProcessMgr::Refused) << QStringList()
-                                 << QStringLiteral("NothingWasRemovedRvKtzQe")
-                                 << QStringList{QStringLiteral("FolderNotConfirmedJfWmYsHa")} << true;
+        QTest::newRow("folder not found")
+            << InstallProcessMgr::NotFound << none << QStringList() << QStringLiteral("Uninstalled")
+            << QStringList{QStringLiteral("FolderNotFoundHqZsWcMe")} << false;
+        QTest::newRow("refused, not proven") << InstallProcessMgr::Refused << InstallProcessMgr::NotProven
+                                             << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                             << QStringList{QStringLiteral("FolderNotConfirmedJfWmYsHa")} << true;
+        QTest::newRow("refused, protected") << InstallProcessMgr::Refused << InstallProcessMgr::Protected
+                                            << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                            << QStringList{QStringLiteral("FolderProtectedTxBnVqLe")} << true;
+        QTest::newRow("refused, nothing recorded")
+            << InstallProcessMgr::Refused << InstallProcessMgr::NoLocation << QStringList()
+            << QStringLiteral("NothingWasRemovedRvKtzQe")
+            << QStringList{QStringLiteral("NoInstallFolderRecordedUzPqLm")} << true;
+        QTest::newRow("nothing removed, no rights") << InstallProcessMgr::NothingRemoved << InstallProcessMgr::NoRights
+                                                    << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                                    << QStringList{QStringLiteral("FolderNoRightsKcWqPzFa")} << true;
+        QTest::newRow("nothing removed, read-only") << InstallProcessMgr::NothingRemoved << InstallProcessMgr::ReadOnly
+                                                    << QStringList() << QStringLiteral("NothingWasRemovedRvKtzQe")
+                                                    << QStringList{QStringLiteral("FolderReadOnlyDvMsYtRg")} << true;
     }
     void outcomeShown()
     {
-        QFETCH(int, outcome);
+        QFETCH(InstallProcessMgr::Outcome, outcome);
+        QFETCH(InstallProcessMgr::Reason, reason);
         QFETCH(QStringList, left);
         QFETCH(QString, headline);
         QFETCH(QStringList, detailParts);
@@ -300,7 +331,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
         QVERIFY(completed);
-        completed->showOutcome(outcome, QStringLiteral("/opt/Corvane"), left);
+        completed->showOutcome(outcome, reason, QStringLiteral("/opt/Corvane"), left);
         stackOf(window)->setCurrentWidget(completed);
         auto *info = completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"));
         auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
@@ -320,6 +351,64 @@ private slots:
         QCOMPARE(info->palette().color(QPalette::WindowText) != success, warning);
     }
 
+    // Every outcome's text, as the translations word it, fits the page with a long location and paths, in both
+    // languages.
+    void outcomeTextsFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<InstallProcessMgr::Outcome>("outcome");
+        QTest::addColumn<InstallProcessMgr::Reason>("reason");
+        const QList<QPair<InstallProcessMgr::Outcome, InstallProcessMgr::Reason>> outcomes{
+            {InstallProcessMgr::NotFound, InstallProcessMgr::NoReason},
+            {InstallProcessMgr::PartlyRemoved, InstallProcessMgr::NoReason},
+            {InstallProcessMgr::RemovedAtRestart, InstallProcessMgr::NoReason},
+            {InstallProcessMgr::Refused, InstallProcessMgr::NoLocation},
+            {InstallProcessMgr::Refused, InstallProcessMgr::NotProven},
+            {InstallProcessMgr::Refused, InstallProcessMgr::Protected},
+            {InstallProcessMgr::NothingRemoved, InstallProcessMgr::NoRights},
+            {InstallProcessMgr::NothingRemoved, InstallProcessMgr::ReadOnly}};
+        for (const char *language : {"en", "zh"}) {
+            for (const auto &outcome : outcomes) {
+                QTest::addRow("%s, %s, %s", language,
+                              QMetaEnum::fromType<InstallProcessMgr::Outcome>().valueToKey(outcome.first),
+                              QMetaEnum::fromType<InstallProcessMgr::Reason>().valueToKey(outcome.second))
+                    << QString::fromLatin1(language) << outcome.first << outcome.second;
+            }
+        }
+    }
+    void outcomeTextsFit()
+    {
+        QFETCH(QString, language);
+        QFETCH(InstallProcessMgr::Outcome, outcome);
+        QFETCH(InstallProcessMgr::Reason, reason);
+        QTranslator translator;
+        QVERIFY(translator.load(TestPaths::binFile(QStringLiteral("translations/uninstaller_%1.qm").arg(language))));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        const QString location = QStringLiteral("/opt/") + QString(160, QLatin1Char('x')) + QStringLiteral("/Corvane");
+        const QStringList left{location + QStringLiteral("/") + QString(120, QLatin1Char('a')),
+                               location + QStringLiteral("/b.so"), location + QStringLiteral("/c.so")};
+
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
+        completed->showOutcome(outcome, reason, location, left);
+        stackOf(window)->setCurrentWidget(completed);
+        QCoreApplication::processEvents();
+        auto *info = completed->findChild<QLabel *>(QStringLiteral("m_pInstallInfoLabel"));
+        auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));
+        // Translated, not the key.
+        QVERIFY2(!detail->text().contains(QStringLiteral("Qn")) && !info->text().contains(QStringLiteral("Rv")),
+                 qPrintable(detail->text()));
+        const int needed = detail->heightForWidth(detail->width());
+        QVERIFY2(detail->height() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(detail->height()).arg(needed)));
+        // Inside the page, above its button.
+        auto *button = completed->findChild<QPushButton *>(QStringLiteral("m_pCompletedBtn"));
+        const QRect detailOnPage(detail->mapTo(completed, QPoint(0, 0)), detail->size());
+        QVERIFY(detailOnPage.bottom() < button->mapTo(completed, QPoint(0, 0)).y());
+    }
+
     // Paths too long for the page are shortened in the middle so that each keeps to one line, the last one with
     // the marker that more paths stayed.
     void leftPathsKeepToOneLineEach()
@@ -330,7 +419,8 @@ private slots:
         auto *completed = qobject_cast<UnInstallCompletedPage *>(stackOf(window)->widget(1));
         const QString path = QStringLiteral("/opt/Corvane/") + QString(60, QLatin1Char('d')) + QLatin1Char('/')
                              + QString(90, QLatin1Char('f')) + QStringLiteral(".dll");
-        completed->showOutcome(InstallProcessMgr::PartlyRemoved, QStringLiteral("/opt/Corvane"),
+        completed->showOutcome(InstallProcessMgr::PartlyRemoved, InstallProcessMgr::NoReason,
+                               QStringLiteral("/opt/Corvane"),
                                {path + QLatin1Char('1'), path + QLatin1Char('2'), path + QLatin1Char('3')});
         stackOf(window)->setCurrentWidget(completed);
         auto *detail = completed->findChild<QLabel *>(QStringLiteral("m_pDetailLabel"));

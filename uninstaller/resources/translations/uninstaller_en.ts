@@ -48,6 +48,10 @@
         <translation>Corvane is not installed on this computer, so there is nothing to uninstall.</translation>
     </message>
     <message>
+        <source>TheDescriptionIsUnreadableVbQmXe</source>
+        <translation>The file AppConfig.xml beside the uninstaller cannot be read, so it does not know what to remove. Reinstall Corvane, then uninstall it again.</translation>
+    </message>
+    <message>
         <source>BeganToUnloadWkJrSaJaAq</source>
         <translation>Deleting files...</translation>
     </message>
@@ -161,11 +165,27 @@
     </message>
     <message>
         <source>NoInstallFolderRecordedUzPqLm</source>
-        <translation>No installation folder is recorded for this product, so the uninstaller left it, its shortcuts and its registration untouched.</translation>
+        <translation>No installation folder is recorded for this product, so the uninstaller left it, its shortcuts and its registration untouched. Reinstall the product to repair it, then uninstall it again.</translation>
     </message>
     <message>
         <source>FolderNotConfirmedJfWmYsHa</source>
-        <translation>The folder &quot;%1&quot; could not be confirmed as this product's installation, so the uninstaller left it, its shortcuts and its registration untouched.</translation>
+        <translation>The folder &quot;%1&quot; could not be confirmed as this product's installation, so the uninstaller left it, its shortcuts and its registration untouched. Reinstall the product into it to repair it, or delete the folder yourself.</translation>
+    </message>
+    <message>
+        <source>FolderNotFoundHqZsWcMe</source>
+        <translation>The folder &quot;%1&quot; was not found (it may have been moved or deleted), so there were no program files to remove; the shortcuts and the registration were removed. If you moved the program, delete its folder yourself.</translation>
+    </message>
+    <message>
+        <source>FolderProtectedTxBnVqLe</source>
+        <translation>The folder &quot;%1&quot; is a system or personal folder, or lies in one, so the uninstaller left it, its shortcuts and its registration untouched. Delete the product's files there yourself.</translation>
+    </message>
+    <message>
+        <source>FolderNoRightsKcWqPzFa</source>
+        <translation>The uninstaller may not change the folder &quot;%1&quot; (it belongs to another user or is protected), so it left it, its shortcuts and its registration untouched. Run the uninstaller as that user or as an administrator.</translation>
+    </message>
+    <message>
+        <source>FolderReadOnlyDvMsYtRg</source>
+        <translation>The folder &quot;%1&quot; is on a read-only drive, so the uninstaller left it, its shortcuts and its registration untouched. Make the drive writable, then run the uninstaller again.</translation>
     </message>
     <message>
         <source>SomeFilesRemainXbqPdfReTc</source>
@@ -173,7 +193,7 @@
     </message>
     <message>
         <source>TheseFilesRemainQnWbEr</source>
-        <translation>These files could not be removed (they may be in use or protected); you can delete them yourself:</translation>
+        <translation>These could not be removed; close what uses them and try again, or delete them yourself:</translation>
     </message>
     <message>
         <source>RemovedAtRestartKdVnTqWs</source>

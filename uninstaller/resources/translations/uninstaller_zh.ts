@@ -48,6 +48,10 @@
         <translation>此电脑上未安装 Corvane，无需卸载。</translation>
     </message>
     <message>
+        <source>TheDescriptionIsUnreadableVbQmXe</source>
+        <translation>无法读取卸载程序旁的 AppConfig.xml 文件，卸载程序不知道要删除什么。请重新安装 Corvane，然后再卸载。</translation>
+    </message>
+    <message>
         <source>BeganToUnloadWkJrSaJaAq</source>
         <translation>正在删除程序文件...</translation>
     </message>
@@ -161,11 +165,27 @@
     </message>
     <message>
         <source>NoInstallFolderRecordedUzPqLm</source>
-        <translation>本产品没有记录安装文件夹，卸载程序未改动其文件、快捷方式和注册信息。</translation>
+        <translation>本产品没有记录安装文件夹，卸载程序未改动其文件、快捷方式和注册信息。请重新安装本产品以修复，然后再卸载。</translation>
     </message>
     <message>
         <source>FolderNotConfirmedJfWmYsHa</source>
-        <translation>无法确认文件夹“%1”是本产品的安装位置，卸载程序未改动该文件夹及其快捷方式和注册信息。</translation>
+        <translation>无法确认文件夹“%1”是本产品的安装位置，卸载程序未改动该文件夹及其快捷方式和注册信息。请将本产品重新安装到该文件夹以修复，或自行删除该文件夹。</translation>
+    </message>
+    <message>
+        <source>FolderNotFoundHqZsWcMe</source>
+        <translation>未找到文件夹“%1”（可能已被移动或删除），因此没有可删除的程序文件；快捷方式和注册信息已删除。如果您移动过该程序，请自行删除其文件夹。</translation>
+    </message>
+    <message>
+        <source>FolderProtectedTxBnVqLe</source>
+        <translation>文件夹“%1”是系统或个人文件夹，或位于其中，卸载程序未改动该文件夹及其快捷方式和注册信息。请自行删除其中本产品的文件。</translation>
+    </message>
+    <message>
+        <source>FolderNoRightsKcWqPzFa</source>
+        <translation>卸载程序无权更改文件夹“%1”（它属于其他用户或受保护），因此未改动该文件夹及其快捷方式和注册信息。请以该用户或管理员身份运行卸载程序。</translation>
+    </message>
+    <message>
+        <source>FolderReadOnlyDvMsYtRg</source>
+        <translation>文件夹“%1”位于只读驱动器上，卸载程序未改动该文件夹及其快捷方式和注册信息。请使驱动器可写，然后重新运行卸载程序。</translation>
     </message>
     <message>
         <source>SomeFilesRemainXbqPdfReTc</source>
@@ -173,7 +193,7 @@
     </message>
     <message>
         <source>TheseFilesRemainQnWbEr</source>
-        <translation>以下文件无法删除（可能正在使用或受保护），您可以自行删除：</translation>
+        <translation>以下项目无法删除（可能正在使用或受保护）；请关闭使用它们的程序后重新运行卸载程序，或自行删除：</translation>
     </message>
     <message>
         <source>RemovedAtRestartKdVnTqWs</source>
