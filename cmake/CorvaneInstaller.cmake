@@ -1,7 +1,8 @@
 # The Windows installer, made with NSIS (makensis, Debian package nsis) from a tree laid out as bin/.
 #
 # corvane_add_installer(<target> VERSION <a.b.c.d> STAGE <tree> OUTPUT_DIR <folder>
-#                       [EXCLUDE <relative path>...] [REPLACE <relative path>=<file>...] [DEPENDS <target>...])
+#                       [EXCLUDE <relative path>...] [REPLACE <relative path>=<file>...] [DEPENDS <target>...]
+#                       [COMPRESSOR <NSIS compressor>])
 # writes <folder>/Corvane-<version>-win32-setup.exe when <target> is built. The installation description the
 # installer writes is bin/'s sample (uninstaller/engine/AppConfig.xml) with this version, the program's Windows
 # name and the installation folder chosen at install time; the sample itself is not installed.
@@ -13,7 +14,7 @@ set(corvane_installer_nsi "${PROJECT_SOURCE_DIR}/installer/Corvane.nsi")
 set(corvane_appconfig_sample "${PROJECT_SOURCE_DIR}/uninstaller/engine/AppConfig.xml")
 
 function(corvane_add_installer target)
-    cmake_parse_arguments(ARG "" "VERSION;STAGE;OUTPUT_DIR" "EXCLUDE;REPLACE;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "VERSION;STAGE;OUTPUT_DIR;COMPRESSOR" "EXCLUDE;REPLACE;DEPENDS" ${ARGN})
     if(NOT CORVANE_MAKENSIS)
         add_custom_target(${target}
             COMMAND "${CMAKE_COMMAND}" -E echo "makensis was not found: install Debian's nsis and configure again"
@@ -55,8 +56,7 @@ function(corvane_add_installer target)
                 "-DOUTFILE=${outfile}" "-DVERSION=${ARG_VERSION}" "-DGUID=${CORVANE_PRODUCT_GUID}"
                 "-DNAME_EN=${value_SoftwareNameEN}" "-DNAME_CH=${value_SoftwareNameCH}"
                 "-DPUBLISHER=${value_CompanyName}" "-DCOPYRIGHT=${value_LegalCopyright}"
-                "-DICON=${PROJECT_SOURCE_DIR}/uninstaller/resources/Uninstall/Images/icon.ico"
-                "-DMAKENSIS=${CORVANE_MAKENSIS}" "-DEXCLUDE=${exclude}" "-DREPLACE=${replace}"
+                "-DMAKENSIS=${CORVANE_MAKENSIS}" "-DSTRIP=${CMAKE_STRIP}" "-DCOMPRESSOR=${ARG_COMPRESSOR}" "-DEXCLUDE=${exclude}" "-DREPLACE=${replace}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/CorvaneMakeInstaller.cmake"
         BYPRODUCTS "${outfile}"
         COMMENT "Making ${outfile}"

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.16)
 # Build step of the installer targets (cmake -P): lists the tree to install into files.nsh, then runs makensis.
 # -DSTAGE=<tree> -DGENERATED=<folder with appconfig.nsh> -DNSI=<Corvane.nsi> -DOUTFILE=<setup.exe>
-# -DVERSION=<a.b.c.d> -DGUID=... -DNAME_EN=... -DNAME_CH=... -DPUBLISHER=... -DCOPYRIGHT=... -DICON=<.ico>
-# -DMAKENSIS=<makensis>
+# -DVERSION=<a.b.c.d> -DGUID=... -DNAME_EN=... -DNAME_CH=... -DPUBLISHER=... -DCOPYRIGHT=...
+# -DMAKENSIS=<makensis> [-DCOMPRESSOR=<NSIS compressor>] [-DSTRIP=<strip>: programs and libraries are installed without their debug information]
 # -DEXCLUDE=<relative paths, "|"-separated> -DREPLACE=<relative path>=<file>|... (a file installed in its place)
 
 # Text for a double-quoted NSIS string.
@@ -14,6 +14,7 @@ endfunction()
 
 string(REPLACE "|" ";" EXCLUDE "${EXCLUDE}")
 string(REPLACE "|" ";" REPLACE "${REPLACE}")
+file(REMOVE_RECURSE "${GENERATED}/stripped")
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT files)
 set(replaced_paths)
@@ -37,6 +38,16 @@ foreach(rel IN LISTS files)
     set(source "${STAGE}/${rel}")
     if(rel IN_LIST replaced_paths)
         set(source "${replacement_${rel}}")
+    endif()
+    if(STRIP AND rel MATCHES "\\.(exe|dll)$")
+        set(stripped "${GENERATED}/stripped/${rel}")
+        get_filename_component(stripped_dir "${stripped}" DIRECTORY)
+        file(MAKE_DIRECTORY "${stripped_dir}")
+        execute_process(COMMAND "${STRIP}" --strip-debug -o "${stripped}" "${source}" RESULT_VARIABLE strip_rc)
+        if(NOT strip_rc EQUAL 0)
+            message(FATAL_ERROR "${STRIP} failed on ${source}")
+        endif()
+        set(source "${stripped}")
     endif()
     get_filename_component(folder "${rel}" DIRECTORY)
     get_filename_component(name "${rel}" NAME)
@@ -92,10 +103,14 @@ file(WRITE "${GENERATED}/files.nsh"
     "    FileClose $0\n"
     "FunctionEnd\n")
 
+set(options)
+if(COMPRESSOR)
+    list(APPEND options "-DCOMPRESSOR=${COMPRESSOR}")
+endif()
 execute_process(
-    COMMAND "${MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${VERSION}" "-DOUTFILE=${OUTFILE}"
+    COMMAND "${MAKENSIS}" -V2 ${options} -INPUTCHARSET UTF8 "-DVERSION=${VERSION}" "-DOUTFILE=${OUTFILE}"
             "-DGENERATED=${GENERATED}" "-DGUID=${GUID}" "-DNAME_EN=${NAME_EN}" "-DNAME_CH=${NAME_CH}"
-            "-DPUBLISHER=${PUBLISHER}" "-DCOPYRIGHT=${COPYRIGHT}" "-DICON=${ICON}" "${NSI}"
+            "-DPUBLISHER=${PUBLISHER}" "-DCOPYRIGHT=${COPYRIGHT}" "${NSI}"
     RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "makensis failed (${rc})")

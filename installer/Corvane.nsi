@@ -5,14 +5,19 @@
 ;   VERSION     the file version, four dotted numbers
 ;   OUTFILE     the installer to write
 ;   GENERATED   the folder holding files.nsh (the files and the list of them) and appconfig.nsh (AppConfig.xml)
-;   GUID, NAME_EN, NAME_CH, PUBLISHER, COPYRIGHT, ICON
+;   GUID, NAME_EN, NAME_CH, PUBLISHER, COPYRIGHT
+;   COMPRESSOR  optional: NSIS's compressor instead of solid LZMA
 ; Command line: /S installs silently; /D=<folder>, last and unquoted (it may hold spaces), installs there.
 ; Exit codes: 0 installed; 1 cancelled by the user; 2 refused because Corvane.exe runs, or failed.
 
 Unicode true
 ManifestDPIAware true
 RequestExecutionLevel admin
+!ifdef COMPRESSOR
+SetCompressor ${COMPRESSOR}
+!else
 SetCompressor /SOLID lzma
+!endif
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -41,7 +46,6 @@ Var AppConfigInstallPath
 Var AppConfigHandle
 Var ShortcutName
 
-!define MUI_ICON "${ICON}"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -235,6 +239,22 @@ Function MakeShortcuts
     CreateDirectory "$SMPROGRAMS\$ShortcutName"
     CreateShortCut "$SMPROGRAMS\$ShortcutName\$ShortcutName.lnk" "$INSTDIR\${PROGRAM}"
     CreateShortCut "$SMPROGRAMS\$ShortcutName\$(UninstallShortcut).lnk" "$INSTDIR\${UNINSTALLER}"
+FunctionEnd
+
+; A package that the host's update check downloaded runs from a folder of its own in the temporary folder: once it
+; has installed, it goes at the next restart, with that folder (removed only if empty by then). An installer
+; started from anywhere else is the user's own file and stays.
+Function .onInstSuccess
+    GetFullPathName $0 "$TEMP"
+    GetFullPathName $1 "$EXEDIR"
+    ${GetParent} "$1" $2
+    ; MOVEFILE_DELAY_UNTIL_REBOOT
+    ${If} $1 == $0
+        System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i 4)'
+    ${ElseIf} $2 == $0
+        System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i 4)'
+        System::Call 'kernel32::MoveFileExW(w "$1", p 0, i 4)'
+    ${EndIf}
 FunctionEnd
 
 Function .onInit
