@@ -222,7 +222,8 @@ Function ChooseShortcutName
     System::Alloc 1024
     Pop $1
     ; CP_ACP, WC_NO_BEST_FIT_CHARS; the last argument says whether a character had no place in the code page.
-    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "${NAME_CH}", i -1, p r1, i 1024, p 0, *i 0 .r2) i .r0'
+    StrCpy $2 1
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "${NAME_CH}", i -1, p r1, i 1024, p 0, *i .r2) i .r0'
     System::Free $1
     ${If} $0 > 1
     ${AndIf} $2 == 0
