@@ -13,8 +13,9 @@ gui_pkgs=(xvfb xauth x11-utils openbox xdotool imagemagick fonts-dejavu-core fon
 test_pkgs=(e2fsprogs clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine)
 
 # The Windows pass (scripts/windows/test.sh; its compilers and wine come with scripts/windows/toolkit.sh): NSIS
-# makes the installer; the installation's whole-life test serves and signs the update with python3 and openssl.
-windows_pkgs=(nsis python3 openssl)
+# makes the installer; the installation's whole-life test serves and signs the update with python3 and openssl,
+# and makes a Chinese system with glibc's locale sources (locales).
+windows_pkgs=(nsis python3 openssl locales)
 
 case "${1:-}" in
     run)  wanted=("${build_pkgs[@]}" "${gui_pkgs[@]}") ;;

@@ -13,7 +13,9 @@
 #   4. the uninstaller, started from the start-menu shortcut (working folder: the installation), is confirmed and
 #      runs to its completed page; then wine restarts (wineboot -r);
 #   5. the prefix's files and its registry export equal those from before the installation, apart from what wine
-#      itself writes (the short list below); the difference is printed either way.
+#      itself writes (the short list below); the difference is printed either way;
+#   6. under code page 936 (a Chinese system) the same installer names the shortcut and the start-menu folder in
+#      Chinese, the uninstaller removes them, and after a restart the prefix is again as before.
 # Run inside an X session (x11-session.sh).
 # Usage: wine_lifecycle.sh <setup N> <N> <N's about number> <setup N+1> <N+1> <N+1's about number> <file N+1 drops>
 #                          <version_probe.exe> <product GUID>
@@ -97,6 +99,32 @@ registry_noise() {
 # A registry export as one line per value, each prefixed with its key, so that a diff names the key.
 registry_lines() {
     awk '/^\[/ {k = $0; print k; next} NF {print k " " $0}'
+}
+
+# compare_with_before: the prefix's listing and registry export against those from before the installation,
+# printed in full (wine's own lines marked), failing on any line not of wine's own.
+compare_with_before() {
+    local after_files after_registry files_diff registry_diff kept_files kept_registry
+    after_files=$(listing)
+    after_registry=$(registry | registry_lines)
+    files_diff=$(diff <(echo "$before_files") <(echo "$after_files") | grep '^[<>]')
+    registry_diff=$(diff <(echo "$before_registry") <(echo "$after_registry") | grep '^[<>]')
+    echo "-- the prefix's files, before the installation against after the uninstallation and restart (wine's own filtered):"
+    kept_files=$(echo "$files_diff" | sed 's/^[<>] //' | wine_noise)
+    echo "$files_diff" | while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        p=${line#[<>] }
+        if echo "$p" | wine_noise | grep -q .; then echo "   $line"; else echo "   (wine) $line"; fi
+    done | sed -n '1,200p'
+    echo "-- the registry export, before against after (wine's own filtered):"
+    kept_registry=$(echo "$registry_diff" | sed 's/^[<>] //' | registry_noise)
+    echo "$registry_diff" | while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        k=${line#[<>] }
+        if echo "$k" | registry_noise | grep -q .; then echo "   $line"; else echo "   (wine) $line"; fi
+    done | sed -n '1,200p'
+    [ -z "$kept_files" ] || fail "files differ from before the installation: $kept_files"
+    [ -z "$kept_registry" ] || fail "the registry differs from before the installation: $kept_registry"
 }
 
 # ---- The prefix before the installation, with its canaries.
@@ -340,53 +368,69 @@ else
     wait_exit "$UNINSTALLER" 60
     start_from_shortcut
 fi
-uninstaller=$UNINSTALLER
-first=$(window_named Information 60) || { cat "$SANDBOX/uninstaller.log" >&2; fail "the uninstaller asked nothing"; }
-sleep 0.5
-shot lifecycle-uninstall-question
-key "$first" Return
-main=$(window_named "Corvane Uninstaller" 60) || fail "the uninstaller's main window did not appear"
-for _ in $(seq 1 300); do registered || break; sleep 0.2; done
-registered && fail "the registration was not removed"
-sleep 1
-shot lifecycle-uninstall-completed
-eval "$(xdotool getwindowgeometry --shell "$main")"
-# "Completed" sits at the lower right of the completed page.
-for _ in $(seq 1 20); do
-    xdotool mousemove --window "$main" $((WIDTH - 12 - 36 - 44)) $((HEIGHT - 12 - 24 - 16)) click 1
-    kill -0 "$uninstaller" 2>/dev/null || break
+# confirm_uninstaller <question's title> <main window's title> <screenshot prefix>: answers the question of the
+# uninstaller UNINSTALLER with yes, waits for the removal to end on the completed page and closes it there.
+confirm_uninstaller() {
+    local first main
+    first=$(window_named "$1" 60) || { cat "$SANDBOX/uninstaller.log" >&2; fail "the uninstaller asked nothing"; }
     sleep 0.5
-done
-wait_exit "$uninstaller" 60
-# 0, or 3010 (removed at the next restart), which wine hands to Linux as its low 8 bits.
-[ "$EXIT_CODE" -eq 0 ] || [ "$EXIT_CODE" -eq $((3010 % 256)) ] || { cat "$SANDBOX/uninstaller.log" >&2;
-    fail "the uninstaller ended with $EXIT_CODE"; }
-note "the uninstaller ended with $EXIT_CODE; left before the restart: $(cd "$install" 2>/dev/null && find . -type f | tr '\n' ' ')"
+    shot "$3-question"
+    key "$first" Return
+    main=$(window_named "$2" 60) || fail "the uninstaller's main window did not appear"
+    for _ in $(seq 1 300); do registered || break; sleep 0.2; done
+    registered && fail "the registration was not removed"
+    sleep 1
+    shot "$3-completed"
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    # "Completed" sits at the lower right of the completed page.
+    for _ in $(seq 1 20); do
+        xdotool mousemove --window "$main" $((WIDTH - 12 - 36 - 44)) $((HEIGHT - 12 - 24 - 16)) click 1
+        kill -0 "$UNINSTALLER" 2>/dev/null || break
+        sleep 0.5
+    done
+    wait_exit "$UNINSTALLER" 60
+    # 0, or 3010 (removed at the next restart), which wine hands to Linux as its low 8 bits.
+    [ "$EXIT_CODE" -eq 0 ] || [ "$EXIT_CODE" -eq $((3010 % 256)) ] || { cat "$SANDBOX/uninstaller.log" >&2;
+        fail "the uninstaller ended with $EXIT_CODE"; }
+    note "the uninstaller ended with $EXIT_CODE; left before the restart: $(cd "$install" 2>/dev/null && find . -type f | wc -l) file(s)"
+}
+confirm_uninstaller Information "Corvane Uninstaller" lifecycle-uninstall
 wine_run wineboot -r >/dev/null 2>&1
 
 # ---- 5. Nothing of the product is left, and every canary is as it was.
 [ -e "$install" ] && fail "the installation folder is still there after the restart: $(cd "$install" && find .)"
 registered && fail "the registration is still there"
 for gone in "$desktop/Corvane.lnk" "$programs/Corvane"; do [ -e "$gone" ] && fail "still there: $gone"; done
-after_files=$(listing)
-after_registry=$(registry | registry_lines)
-files_diff=$(diff <(echo "$before_files") <(echo "$after_files") | grep '^[<>]')
-registry_diff=$(diff <(echo "$before_registry") <(echo "$after_registry") | grep '^[<>]')
-echo "-- the prefix's files, before the installation against after the uninstallation and restart (wine's own filtered):"
-kept_files=$(echo "$files_diff" | sed 's/^[<>] //' | wine_noise)
-echo "$files_diff" | while IFS= read -r line; do
-    [ -n "$line" ] || continue
-    p=${line#[<>] }
-    if echo "$p" | wine_noise | grep -q .; then echo "   $line"; else echo "   (wine) $line"; fi
-done | sed -n '1,200p'
-echo "-- the registry export, before against after (wine's own filtered):"
-kept_registry=$(echo "$registry_diff" | sed 's/^[<>] //' | registry_noise)
-echo "$registry_diff" | while IFS= read -r line; do
-    [ -n "$line" ] || continue
-    k=${line#[<>] }
-    if echo "$k" | registry_noise | grep -q .; then echo "   $line"; else echo "   (wine) $line"; fi
-done | sed -n '1,200p'
-[ -z "$kept_files" ] || fail "files differ from before the installation: $kept_files"
-[ -z "$kept_registry" ] || fail "the registry differs from before the installation: $kept_registry"
+compare_with_before
 note "after the uninstallation and a restart the prefix is as before the installation; every canary unchanged"
+
+# ---- 6. Under code page 936 the shortcut and the start-menu folder take the Chinese name, and the uninstaller,
+# which spells that name in the same code page, finds them again.
+command -v localedef >/dev/null && [ -f /usr/share/i18n/locales/zh_CN ] \
+    || fail "localedef and glibc's locale sources (Debian package locales) are needed for the Chinese system"
+mkdir -p "$SANDBOX/locale"
+localedef -i zh_CN -f UTF-8 "$SANDBOX/locale/zh_CN.UTF-8" >/dev/null 2>&1 || fail "no zh_CN.UTF-8 locale"
+(
+    export LOCPATH=$SANDBOX/locale
+    # This shell has no such locale; wine, through LOCPATH, has.
+    { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
+    [ "$(wine_run cmd /c 'echo %ProgramFiles%' 2>/dev/null | tr -d '\r')" != "" ] || fail "wine does not run under zh_CN"
+    wine_run "$setup_n" /S >"$SANDBOX/setup-zh.log" 2>&1 || fail "the silent installation under code page 936 failed"
+    name_ch='设备批量配置工具'
+    for f in "$desktop/$name_ch.lnk" "$programs/$name_ch/$name_ch.lnk" "$programs/$name_ch/卸载 Corvane.lnk"; do
+        [ -f "$f" ] || fail "under code page 936 there is no $f"
+    done
+    [ -e "$desktop/Corvane.lnk" ] || [ -e "$programs/Corvane" ] && fail "under code page 936 the English name was used too"
+    note "under code page 936: the desktop shortcut and start-menu folder $name_ch"
+    wineserver -p
+    (cd "$SANDBOX" && wine_run "$install/uninstaller.exe" >"$SANDBOX/uninstaller.log" 2>&1) &
+    UNINSTALLER=$!
+    pids+=("$UNINSTALLER")
+    confirm_uninstaller 提示 "Corvane 卸载程序" lifecycle-uninstall-zh
+    for gone in "$desktop/$name_ch.lnk" "$programs/$name_ch"; do [ -e "$gone" ] && fail "still there: $gone"; done
+    wine_run wineboot -r >/dev/null 2>&1
+) || exit 1
+[ -e "$install" ] && fail "the installation folder is still there after the restart"
+compare_with_before
+note "under code page 936 the uninstaller removed the Chinese-named shortcut and folder; the prefix is as before"
 note "lifecycle: passed"
