@@ -14,8 +14,9 @@
 #      runs to its completed page; then wine restarts (wineboot -r);
 #   5. the prefix's files and its registry export equal those from before the installation, apart from what wine
 #      itself writes (the short list below); the difference is printed either way;
-#   6. under code page 936 (a Chinese system) the same installer names the shortcut and the start-menu folder in
-#      Chinese, the uninstaller removes them, and after a restart the prefix is again as before.
+#   6. under code page 936 (a Chinese system) the same installer, told by /D= to install into C:\Corvane Test,
+#      names the shortcut and the start-menu folder in Chinese; the uninstaller removes them and that folder, and
+#      after a restart the prefix is again as before.
 # Run inside an X session (x11-session.sh).
 # Usage: wine_lifecycle.sh <setup N> <N> <N's about number> <setup N+1> <N+1> <N+1's about number> <file N+1 drops>
 #                          <version_probe.exe> <product GUID>
@@ -415,7 +416,15 @@ localedef -i zh_CN -f UTF-8 "$SANDBOX/locale/zh_CN.UTF-8" >/dev/null 2>&1 || fai
     # This shell has no such locale; wine, through LOCPATH, has.
     { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
     [ "$(wine_run cmd /c 'echo %ProgramFiles%' 2>/dev/null | tr -d '\r')" != "" ] || fail "wine does not run under zh_CN"
-    wine_run "$setup_n" /S >"$SANDBOX/setup-zh.log" 2>&1 || fail "the silent installation under code page 936 failed"
+    # Into a folder of its own at the drive's root, chosen with /D=; its words apart, so that wine does not quote
+    # the folder (NSIS would then ignore /D= and install to its default).
+    install="$drive_c/Corvane Test"
+    wine_run "$setup_n" /S '/D=C:\Corvane' 'Test' >"$SANDBOX/setup-zh.log" 2>&1 \
+        || fail "the silent installation under code page 936 failed"
+    [ -f "$install/Corvane.exe" ] || fail "/D= did not install into C:\\Corvane Test"
+    check_value InstallLocation 'C:\Corvane Test'
+    check_xml InstallPath 'C:\'
+
     name_ch='设备批量配置工具'
     for f in "$desktop/$name_ch.lnk" "$programs/$name_ch/$name_ch.lnk" "$programs/$name_ch/卸载 Corvane.lnk"; do
         [ -f "$f" ] || fail "under code page 936 there is no $f"
@@ -430,7 +439,7 @@ localedef -i zh_CN -f UTF-8 "$SANDBOX/locale/zh_CN.UTF-8" >/dev/null 2>&1 || fai
     for gone in "$desktop/$name_ch.lnk" "$programs/$name_ch"; do [ -e "$gone" ] && fail "still there: $gone"; done
     wine_run wineboot -r >/dev/null 2>&1
 ) || exit 1
-[ -e "$install" ] && fail "the installation folder is still there after the restart"
+[ -e "$drive_c/Corvane Test" ] && fail "the installation in C:\\Corvane Test is still there after the restart"
 compare_with_before
-note "under code page 936 the uninstaller removed the Chinese-named shortcut and folder; the prefix is as before"
+note "under code page 936 the uninstaller removed C:\\Corvane Test and the Chinese-named shortcut and folder; the prefix is as before"
 note "lifecycle: passed"
