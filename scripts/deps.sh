@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs and that are missing; prints what it installs.
-# Usage: scripts/deps.sh run|test
+# Usage: scripts/deps.sh run|test|windows
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config qtbase5-dev libqt5svg5-dev qttools5-dev qttools5-dev-tools libssl-dev)
@@ -12,10 +12,16 @@ gui_pkgs=(xvfb xauth x11-utils openbox xdotool imagemagick fonts-dejavu-core fon
 # the Windows process walk built as a Windows program and run under wine (tests/windows).
 test_pkgs=(e2fsprogs clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine)
 
+# The Windows pass (scripts/windows/test.sh; its compilers and wine come with scripts/windows/toolkit.sh): NSIS
+# makes the installer; the installation's whole-life test serves and signs the update with python3 and openssl,
+# and makes a Chinese system with glibc's locale sources (locales).
+windows_pkgs=(nsis python3 openssl locales)
+
 case "${1:-}" in
     run)  wanted=("${build_pkgs[@]}" "${gui_pkgs[@]}") ;;
     test) wanted=("${build_pkgs[@]}" "${gui_pkgs[@]}" "${test_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    windows) wanted=("${windows_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()

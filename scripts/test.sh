@@ -4,9 +4,10 @@
 #   2. the sanitizer build (BUILD_DIR-asan: ASan, LSan, UBSan): the same tests, whole-program runs included,
 #      any sanitizer report failing the run;
 #   3. the short fuzz pass (BUILD_DIR-fuzz, clang): each fuzz target for FUZZ_RUNS runs (default 20000);
-#   4. the Windows pass (BUILD_DIR-windows, mingw-w64): the tests built for 64-bit Windows, run under wine; the
-#      Windows toolkit (Qt and OpenSSL from Debian's sources) is built once into a cache outside the tree.
-#      "windows32" is the same for the 32-bit build (BUILD_DIR-windows-i686); not in the default passes.
+#   4. the Windows pass "windows" (BUILD_DIR-windows-i686, mingw-w64): the tree built for 32-bit Windows, as the
+#      programs ship, and its tests run under wine, the installer and the whole life of an installation among
+#      them; the Windows toolkit (Qt and OpenSSL from Debian's sources) is built once into a cache outside the tree.
+#      "windows64" is the same for the 64-bit build (BUILD_DIR-windows); not in the default passes.
 # CORVANE_JOBS caps parallel build and test jobs (default: every core).
 # CORVANE_TEST_PASSES picks passes, e.g. CORVANE_TEST_PASSES=normal for a quick check; default: the four above.
 set -euo pipefail
@@ -42,11 +43,11 @@ if [[ $passes == *,fuzz,* ]]; then
     pass_end "short fuzz pass"
 fi
 
-for arch in x86_64 i686; do
-    pass=windows
-    [ "$arch" = i686 ] && pass=windows32
+for pass in windows windows64; do
+    arch=i686 folder=$build_dir-windows-i686
+    [ "$pass" = windows64 ] && arch=x86_64 folder=$build_dir-windows
     if [[ $passes == *,$pass,* ]]; then
-        pass_start "Windows ($arch) build in $build_dir-windows, tests under wine"
+        pass_start "Windows ($arch) build in $folder, tests under wine"
         BUILD_DIR=$build_dir CORVANE_JOBS=$jobs bash "$here/scripts/windows/test.sh" "$arch"
         pass_end "Windows ($arch) pass"
     fi

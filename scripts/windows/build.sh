@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the tree for Windows (mingw-w64, the cached toolkit of toolkit.sh) into BUILD_DIR-windows (default
-# build-windows; build-windows-i686 for the 32-bit build). bin/ of that folder is a Windows installation.
-# Usage: scripts/windows/build.sh [x86_64|i686] [cmake arguments...]
+# Builds the tree for Windows (mingw-w64, the cached toolkit of toolkit.sh) into BUILD_DIR-windows-i686 (default
+# build-windows-i686; BUILD_DIR-windows for the 64-bit build). bin/ of that folder is a Windows installation;
+# `cmake --build <folder> --target installer` makes its installer.
+# Usage: scripts/windows/build.sh [i686|x86_64] [cmake arguments...]   (default i686, as the programs ship)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-arch=${1:-x86_64}
+arch=${1:-i686}
 [ $# -gt 0 ] && shift
 tk=$("$here/scripts/windows/toolkit.sh" "$arch" | tail -1)
 build_dir=${BUILD_DIR:-$here/build}-windows

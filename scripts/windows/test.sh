@@ -2,10 +2,12 @@
 # The Windows pass: builds the tree for Windows (toolkit built once and cached) and runs its CTest tests under
 # wine, in a wine prefix of its own in a temporary folder, with an X server for wine's windows. The prefix's
 # HKCU\Environment carries the QT_* variables, which wine does not pass on from its own environment.
-# Usage: scripts/windows/test.sh [x86_64|i686]   (BUILD_DIR and CORVANE_JOBS as for scripts/test.sh)
+# Usage: scripts/windows/test.sh [i686|x86_64]   (default i686, as the programs ship; BUILD_DIR and CORVANE_JOBS
+# as for scripts/test.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-arch=${1:-x86_64}
+arch=${1:-i686}
+"$here/scripts/deps.sh" windows
 jobs=${CORVANE_JOBS:-$(nproc)}
 build_dir=$("$here/scripts/windows/build.sh" "$arch" | tail -1)
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Qt-free process walk, the removal walk and the Windows resources of both programs with mingw-w64 and runs them under
 # wine, in a wine prefix of its own inside a sandbox that is removed afterwards. Exits 77 (skipped) when mingw-w64 or wine is
-# missing. Usage: run_under_wine.sh <source tree> <work folder>
+# missing. Usage: run_under_wine.sh <source tree> <work folder> <folder of the host's configured Corvane.rc> <file version>
 set -u
 repo=${1:?source tree}
 work=${2:?work folder}
+host_rc=${3:?folder of the configured Corvane.rc}
+file_version=${4:?file version}
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -23,7 +25,7 @@ flags=(-std=c++17 -static -O1 -Wall -Wextra -Werror)
 "$cxx" "${flags[@]}" -I"$repo/platform/win32/include" -I"$repo/uninstaller/engine" "$here/tree_walk_check.cpp" \
     "$repo/uninstaller/engine/TreeWalker.cpp" "$repo/uninstaller/engine/WindowsTreeBackEnd.cpp" -lntdll \
     -o "$work/tree_walk_check.exe" || fail "the removal walk does not build with mingw-w64"
-"$windres" -I"$repo/src/LumasetTool" "$repo/src/LumasetTool/Corvane.rc" -O coff -o "$work/Corvane.res.o" \
+"$windres" -I"$host_rc" "$host_rc/Corvane.rc" -O coff -o "$work/Corvane.res.o" \
     || fail "the host's resources do not compile"
 "$windres" -I"$repo/uninstaller/resources" "$repo/uninstaller/resources/uninstaller.rc" -O coff -o "$work/uninstaller_icon.res.o" \
     || fail "the uninstaller's icon resource does not compile"
@@ -68,7 +70,7 @@ rc=${PIPESTATUS[0]}
 [ -f "$work/walk/outside/canary.txt" ] && [ -f "$work/walk/outside/sub/canary.txt" ] || fail "the removal walk under wine removed files outside its tree"
 [ "$rc" -eq 0 ] || fail "the removal walk under wine failed (exit $rc)"
 
-timeout 120 wine "$work/host_resources.exe" requireAdministrator version Corvane 3.1.2.52 2>&1 \
+timeout 120 wine "$work/host_resources.exe" requireAdministrator version Corvane "$file_version" 2>&1 \
     || fail "the host's resources are not as Windows needs them"
 timeout 120 wine "$work/uninstaller_resources.exe" asInvoker icon IDI_ICON1 2>&1 \
     || fail "the uninstaller's resources are not as Windows needs them"

@@ -28,8 +28,8 @@
         <translation>检查更新</translation>
     </message>
     <message>
-        <source>v3.1.2.50build</source>
-        <translation>v3.1.2.50build</translation>
+        <source>v%1build</source>
+        <translation>v%1build</translation>
     </message>
     <message>
         <source>No user manual found.</source>

@@ -1,6 +1,7 @@
 #include "AboutMenuDialog.h"
 #include "ui_AboutMenuDialog.h"
 #include "AboutLog.h"
+#include "HostVersion.h"
 
 #include "TipDialogWithButtom.h"
 #include "quillon/TargetPath.h"
@@ -55,7 +56,7 @@ void AboutMenuDialog::init()
 
     ui->versionLabel->setWordWrap(true);
     // The upgrade wiring parses the version number out of this text: keep "v<dotted number>build".
-    setVersion(tr("v3.1.2.50build") + QStringLiteral("DZP20211123006"));
+    setVersion(tr("v%1build").arg(HostVersion::labelVersion()) + QStringLiteral("DZP20211123006"));
 
     QFile styleSheet{QLatin1String(kStyleSheetPath)};
     if (styleSheet.open(QIODevice::ReadOnly))
