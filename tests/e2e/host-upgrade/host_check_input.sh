@@ -5,29 +5,17 @@
 # Usage: host_check_input.sh <upgrade_e2e_server>
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
+source "$(dirname "$0")/upgrade_lib.sh"
 server_program=$1
 [ -x "$server_program" ] || fail "no update server program at $server_program"
 make_sandbox
 
-app="$SANDBOX/app"
-cp -r "$CORVANE_BIN_DIR" "$app" || fail "cannot copy the installation"
+copy_installation
 # The running version: the server offers nothing newer, so a check ends without a dialog.
-"$server_program" 3.1.2.50 "$SANDBOX" slowcheck &
-server=$!
 sandbox_on_exit 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null'
-for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; done
-[ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
-. "$SANDBOX/server.info"
+start_update_server "$server_program" 3.1.2.50 slowcheck
 
-printf '<Setup><Language>0</Language><VersionType>0</VersionType></Setup>\n' > "$app/setup.xml"
-cat > "$app/Upgrade.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Upgrade>
-    <ServerAddressEn><Value>http://127.0.0.1:$PORT/manifest.json</Value></ServerAddressEn>
-    <Prompt><Value>1</Value></Prompt>
-    <UpdatePublicKey><Value>$KEY</Value></UpdatePublicKey>
-</Upgrade>
-XML
+write_settings 0
 requests() { grep -c '^/manifest.json' "$SANDBOX/requests.log"; }
 checks_over() { grep -c 'no newer version' "$SANDBOX/host.log"; }
 wait_checks_over() {   # wait_checks_over <n>

@@ -5,41 +5,21 @@
 # desktop's handler (a stand-in xdg-open here); a tampered one is refused and deleted.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
+source "$(dirname "$0")/upgrade_lib.sh"
 server_program=$1
 mode=$2
 [ -x "$server_program" ] || fail "no update server program at $server_program"
 make_sandbox
 
-app="$SANDBOX/app"
-cp -r "$CORVANE_BIN_DIR" "$app" || fail "cannot copy the installation"
-export TMPDIR="$SANDBOX/tmp"
-mkdir -p "$TMPDIR" "$SANDBOX/fakebin"
-# The desktop's handler for the started package: it only writes down what it was given.
-cat > "$SANDBOX/fakebin/xdg-open" <<SH
-#!/bin/sh
-echo "\$1" >> "$SANDBOX/opened.log"
-SH
-chmod +x "$SANDBOX/fakebin/xdg-open"
-export PATH="$SANDBOX/fakebin:$PATH"
+copy_installation
+fake_package_handler
 
 server_mode=slow
 [ "$mode" = tampered ] && server_mode=tampered
-"$server_program" 3.1.3.0 "$SANDBOX" "$server_mode" &
-server=$!
 sandbox_on_exit 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null'
-for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; done
-[ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
-. "$SANDBOX/server.info"
+start_update_server "$server_program" 3.1.3.0 "$server_mode"
 
-printf '<Setup><Language>0</Language><VersionType>0</VersionType></Setup>\n' > "$app/setup.xml"
-cat > "$app/Upgrade.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Upgrade>
-    <ServerAddressEn><Value>http://127.0.0.1:$PORT/manifest.json</Value></ServerAddressEn>
-    <Prompt><Value>1</Value></Prompt>
-    <UpdatePublicKey><Value>$KEY</Value></UpdatePublicKey>
-</Upgrade>
-XML
+write_settings 0
 requests() { wc -l < "$SANDBOX/requests.log"; }
 shot() { [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/host-download-$mode-$1.png"; true; }
 

@@ -6,29 +6,18 @@
 # Usage: host_download_exit.sh <upgrade_e2e_server> exit|xlost
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
+source "$(dirname "$0")/upgrade_lib.sh"
 server_program=$1
 mode=$2
 [ -x "$server_program" ] || fail "no update server program at $server_program"
 make_sandbox
 
-app="$SANDBOX/app"
-cp -r "$CORVANE_BIN_DIR" "$app" || fail "cannot copy the installation"
-export TMPDIR="$SANDBOX/tmp"
-mkdir -p "$TMPDIR" "$SANDBOX/fakebin"
-cat > "$SANDBOX/fakebin/xdg-open" <<SH
-#!/bin/sh
-echo "\$1" >> "$SANDBOX/opened.log"
-SH
-chmod +x "$SANDBOX/fakebin/xdg-open"
-export PATH="$SANDBOX/fakebin:$PATH"
+copy_installation
+fake_package_handler
 
 xvfb="" wm=""
 sandbox_on_exit 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null'
-"$server_program" 3.1.3.0 "$SANDBOX" crawl &
-server=$!
-for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; done
-[ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
-. "$SANDBOX/server.info"
+start_update_server "$server_program" 3.1.3.0 crawl
 
 if [ "$mode" = xlost ]; then
     # An X server of this test's own, so that taking it away leaves the session's alone.
@@ -43,15 +32,7 @@ if [ "$mode" = xlost ]; then
     for _ in $(seq 1 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 fi
 
-printf '<Setup><Language>0</Language><VersionType>0</VersionType></Setup>\n' > "$app/setup.xml"
-cat > "$app/Upgrade.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Upgrade>
-    <ServerAddressEn><Value>http://127.0.0.1:$PORT/manifest.json</Value></ServerAddressEn>
-    <Prompt><Value>1</Value></Prompt>
-    <UpdatePublicKey><Value>$KEY</Value></UpdatePublicKey>
-</Upgrade>
-XML
+write_settings 0
 shot() { [ -n "${SCREENSHOT_DIR:-}" ] && import -window root "$SCREENSHOT_DIR/host-download-$mode-$1.png"; true; }
 left_in_tmp() { find "$TMPDIR" -mindepth 1 -print -quit; }
 # Bottom to top, as the window manager stacks them.

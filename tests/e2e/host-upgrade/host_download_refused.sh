@@ -4,6 +4,7 @@
 # Usage: host_download_refused.sh <upgrade_e2e_server> [en|zh]
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
+source "$(dirname "$0")/upgrade_lib.sh"
 server_program=$1
 language=${2:-en}
 if [ "$language" = zh ]; then
@@ -14,28 +15,12 @@ fi
 [ -x "$server_program" ] || fail "no update server program at $server_program"
 make_sandbox
 
-app="$SANDBOX/app"
-cp -r "$CORVANE_BIN_DIR" "$app" || fail "cannot copy the installation"
-export TMPDIR="$SANDBOX/tmp"
-mkdir -p "$TMPDIR"
+copy_installation
 
-"$server_program" 3.1.3.0 "$SANDBOX" unsigned &
-server=$!
 sandbox_on_exit 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null'
-for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; done
-[ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
-. "$SANDBOX/server.info"
+start_update_server "$server_program" 3.1.3.0 unsigned
 
-printf '<Setup><Language>%s</Language><VersionType>0</VersionType></Setup>\n' "$language_code" > "$app/setup.xml"
-cat > "$app/Upgrade.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Upgrade>
-    <ServerAddressEn><Value>http://127.0.0.1:$PORT/manifest.json</Value></ServerAddressEn>
-    <ServerAddressZh><Value>http://127.0.0.1:$PORT/manifest.json</Value></ServerAddressZh>
-    <Prompt><Value>1</Value></Prompt>
-    <UpdatePublicKey><Value>$KEY</Value></UpdatePublicKey>
-</Upgrade>
-XML
+write_settings "$language_code"
 
 "$app/Corvane" >"$SANDBOX/host.log" 2>&1 &
 host=$!

@@ -4,21 +4,16 @@
 # Usage: host_upgrade.sh <upgrade_e2e_server> [en|zh]; in Chinese the Chinese server address is the one asked.
 set -u
 source "$CORVANE_E2E_LIB/common.sh"
+source "$(dirname "$0")/upgrade_lib.sh"
 server_program=$1
 language=${2:-en}
 [ -x "$server_program" ] || fail "no update server program at $server_program"
 make_sandbox
 
-# A copy of the installation, so that the settings file the test changes is its own.
-app="$SANDBOX/app"
-cp -r "$CORVANE_BIN_DIR" "$app" || fail "cannot copy the installation"
+copy_installation
 
-"$server_program" 3.1.3.0 "$SANDBOX" &
-server=$!
 sandbox_on_exit 'kill $server 2>/dev/null; [ -n "${host:-}" ] && kill $host 2>/dev/null'
-for _ in $(seq 1 100); do [ -f "$SANDBOX/server.info" ] && break; sleep 0.1; done
-[ -f "$SANDBOX/server.info" ] || fail "the update server did not start"
-. "$SANDBOX/server.info"
+start_update_server "$server_program" 3.1.3.0
 
 local_address="http://127.0.0.1:$PORT/manifest.json"
 nowhere="https://updates.invalid/manifest.json"
@@ -27,18 +22,8 @@ if [ "$language" = zh ]; then
 else
     language_code=0 title='^UpgradeTool$' address_en=$local_address address_zh=$nowhere
 fi
-printf '<Setup><Language>%s</Language><VersionType>0</VersionType></Setup>\n' "$language_code" > "$app/setup.xml"
-
+write_settings "$language_code" "$address_en" "$address_zh"
 settings="$app/Upgrade.xml"
-cat > "$settings" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Upgrade>
-    <ServerAddressEn><Value>$address_en</Value></ServerAddressEn>
-    <ServerAddressZh><Value>$address_zh</Value></ServerAddressZh>
-    <Prompt><Value>1</Value></Prompt>
-    <UpdatePublicKey><Value>$KEY</Value></UpdatePublicKey>
-</Upgrade>
-XML
 
 prompt_value() { tr -d '\n ' < "$settings" | sed -n 's:.*<Prompt><Value>\([^<]*\)</Value></Prompt>.*:\1:p'; }
 requests() { wc -l < "$SANDBOX/requests.log"; }
