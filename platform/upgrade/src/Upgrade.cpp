@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHash>
+#include <QFileInfo>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QScopeGuard>
@@ -37,12 +38,29 @@ NetworkModule *networkModule(QString *why)
 {
     const QString folder =
         moduleFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolderOverride();
-    // Without a suffix the loader tries the platform's own (".dll", ".so").
-    const QString path = QDir(folder).filePath(QLatin1String(NetworkModule::FileBaseName));
+#ifdef Q_OS_WIN
+    const QLatin1String suffix(".dll");
+#else
+    const QLatin1String suffix(".so");
+#endif
+    const QString path = QDir(folder).filePath(QLatin1String(NetworkModule::FileBaseName) + suffix);
     static QHash<QString, NetworkModule *> loaded;
     if (NetworkModule *module = loaded.value(path))
         return module;
+    // Only the exact file counts: given a name that is missing, Qt's loader goes on to variants with a "lib" prefix
+    // and further suffixes and loads what it finds.
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        *why = QStringLiteral("the network module %1 could not be loaded: no such file")
+                   .arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
     QPluginLoader loader(path);
+    if (loader.fileName() != file.canonicalFilePath()) {
+        *why = QStringLiteral("the network module %1 could not be loaded: the loader chose %2")
+                   .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(loader.fileName()));
+        return nullptr;
+    }
     QObject *root = loader.instance();
     NetworkModule *module = qobject_cast<NetworkModule *>(root);
     if (module)

@@ -215,6 +215,7 @@ private slots:
 
     void check_data();
     void check();
+    void withoutTheModuleEveryCheckFails_data();
     void withoutTheModuleEveryCheckFails();
     void hostileServer_data();
     void hostileServer();
@@ -500,11 +501,32 @@ void tst_Upgrade::check()
     QCOMPARE(QString::fromStdString(version), expectedVersion);
 }
 
+void tst_Upgrade::withoutTheModuleEveryCheckFails_data()
+{
+    QTest::addColumn<QString>("decoy"); // the real module copied under this name; empty: nothing there
+#ifdef Q_OS_WIN
+    const QString suffix = QStringLiteral(".dll");
+#else
+    const QString suffix = QStringLiteral(".so");
+#endif
+    QTest::newRow("empty folder") << QString();
+    // What Qt's loader would go on to try for a missing name.
+    QTest::newRow("only a lib-prefixed module") << QStringLiteral("libUpgradeNetwork") + suffix;
+    QTest::newRow("only a module with its suffix twice") << QStringLiteral("UpgradeNetwork") + suffix + suffix;
+}
+
 void tst_Upgrade::withoutTheModuleEveryCheckFails()
 {
+    QFETCH(QString, decoy);
     m_server.setResponse(QStringLiteral("/m"), ok(manifestFor(m_signer, QStringLiteral("3.2"))));
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
+    if (!decoy.isEmpty()) {
+        const QDir bin(qEnvironmentVariable("CORVANE_BIN_DIR"));
+        const QStringList modules = bin.entryList({QStringLiteral("UpgradeNetwork.*")}, QDir::Files);
+        QCOMPARE(modules.size(), 1);
+        QVERIFY(QFile::copy(bin.filePath(modules.first()), empty.filePath(decoy)));
+    }
     Upgrade::setModuleFolder(empty.path());
     const auto restore = qScopeGuard([] { Upgrade::setModuleFolder(qEnvironmentVariable("CORVANE_BIN_DIR")); });
     Upgrade upgrade;
