@@ -68,9 +68,15 @@ void InstallingPage::onCancelInstall()
     emit signalCancelInstall();
 }
 
+void InstallingPage::acknowledgeClose()
+{
+    m_closeAcknowledged = true;
+    ui->m_pInstallingLabel->setText(tr("ClosesWhenDoneRqTzMw"));
+}
+
 void InstallingPage::onProcessInfo(int iProcess, QString strProcessName)
 {
-    ui->m_pInstallingLabel->setText(strProcessName);
+    ui->m_pInstallingLabel->setText(m_closeAcknowledged ? tr("ClosesWhenDoneRqTzMw") : strProcessName);
     ui->m_pInstallProgressLabel->setText(QString::number(iProcess) + QLatin1Char('%'));
     const int track = ui->m_pWidgetProcessBar->width() - kBarTrackMargins;
     ui->frame->setFixedWidth(iProcess * track / 100);

@@ -37,6 +37,9 @@ public:
     InstallProcessMgr::Reason outcomeReason() const { return m_reason; }
     QString outcomeLocation() const { return m_outcomeLocation; }
     QStringList leftPaths() const { return m_leftPaths; }
+    // A close was asked for while the removal runs: the step line says so from now on, since the window closes only
+    // once the removal has ended.
+    void acknowledgeClose();
 
 signals:
     // Published but never emitted: the end of the removal is signalunInstallFinished.
@@ -59,6 +62,7 @@ private:
     InstallProcessMgr::Reason m_reason = InstallProcessMgr::NoReason;
     QString m_outcomeLocation;
     QStringList m_leftPaths;
+    bool m_closeAcknowledged = false;
 };
 
 } // namespace appinstaller

@@ -101,6 +101,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_pInstallingPage && m_pInstallingPage->isUnInstalling()) {
         m_bClosePending = true;
+        m_pInstallingPage->acknowledgeClose();
         event->ignore();
         return;
     }

@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QMetaEnum>
 #include <QScopeGuard>
 #include <QTranslator>
@@ -159,13 +160,15 @@ private slots:
         QCOMPARE(slot, 160);
         constexpr int gap = 8;
         const char *steps[] = {"BeganToUnloadWkJrSaJaAq", "DeleteShortcutULXVgdVTs", "ClearTheRegistryeuyqTkYHjj",
-                               "Uninstalled"};
+                               "Uninstalled", "ClosesWhenDoneRqTzMw"};
         int percent = 0;
         for (const char *step : steps) {
-            const QString text = QCoreApplication::translate("QObject", step);
+            // The last one is what the step line says once a close was asked for during the removal.
+            const QString text = step == steps[4] ? QCoreApplication::translate("appinstaller::InstallingPage", step)
+                                                  : QCoreApplication::translate("QObject", step);
             QVERIFY2(text != QLatin1String(step), step);
             emit processMgr()->signalProcess(percent, text);
-            percent += 30;
+            percent = std::min(percent + 30, 100);
             page->layout()->activate();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const int textWidth = stepLabel->fontMetrics().horizontalAdvance(text);
@@ -476,9 +479,14 @@ private slots:
         QVERIFY(gate.waitReached());
         QVERIFY(page->isUnInstalling());
 
+        auto *stepLabel = page->findChild<QLabel *>(QStringLiteral("m_pInstallingLabel"));
         QTest::mouseClick(titleCloseOf(page), Qt::LeftButton);
         QVERIFY(window.isVisible());
         QVERIFY(window.isClosePending());
+        // The click is acknowledged on screen, and a later step does not take the acknowledgement away.
+        QCOMPARE(stepLabel->text(), QStringLiteral("ClosesWhenDoneRqTzMw"));
+        emit processMgr()->signalProcess(60, QStringLiteral("ClearTheRegistryeuyqTkYHjj"));
+        QCOMPARE(stepLabel->text(), QStringLiteral("ClosesWhenDoneRqTzMw"));
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
         QCOMPARE(stackOf(window)->currentIndex(), 0);

@@ -74,6 +74,10 @@
         <source>ConfirmUninstallOemAjtmnj</source>
         <translation>Do you want to stop the uninstallation?</translation>
     </message>
+    <message>
+        <source>ClosesWhenDoneRqTzMw</source>
+        <translation>Closes when done...</translation>
+    </message>
 </context>
 <context>
     <name>InstallingUI</name>

@@ -74,6 +74,10 @@
         <source>ConfirmUninstallOemAjtmnj</source>
         <translation>确定要取消卸载吗？</translation>
     </message>
+    <message>
+        <source>ClosesWhenDoneRqTzMw</source>
+        <translation>完成后关闭...</translation>
+    </message>
 </context>
 <context>
     <name>InstallingUI</name>
