@@ -231,6 +231,14 @@ TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status::Gone : Status::Failed;
     }
+    // The folder that was checked by path is walked by this handle: only while the system's own path for the
+    // handle is still that path (no junction or link put on the way since). A reparse point at the path itself is
+    // left to adoptFolder, which has it removed as an entry.
+    DWORD attributes = 0;
+    if (isPlainEntry(handle, &attributes) && ownPathOf(handle, full).empty()) {
+        CloseHandle(handle);
+        return Status::Failed;
+    }
     return adoptFolder(handle, nullptr, top);
 }
 

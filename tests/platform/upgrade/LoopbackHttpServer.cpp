@@ -239,6 +239,9 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QUrl &target)
     if (response.mode == Mode::Trickle) {
         socket->write(head);
         auto *timer = new QTimer(socket);
+        // A coarse timer fires far later than asked under wine, and a trickle meant to be above a rate floor falls
+        // below it.
+        timer->setTimerType(Qt::PreciseTimer);
         auto sent = std::make_shared<int>(0);
         const int step = qMax(1, response.trickleBytes);
         connect(timer, &QTimer::timeout, socket, [socket, timer, sent, step, body = response.body] {

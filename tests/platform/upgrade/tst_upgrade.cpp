@@ -1232,14 +1232,14 @@ void tst_Upgrade::hostileDownload_data()
             return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes, QByteArray(32, 'x'));
         }) << 0 << failed << true << QStringLiteral("download failed: HTTP status 404");
 
-    // 50 bytes a second against a floor of 1 KiB a second; then 3.2 KiB a second above it, over a window of 2 s, so
-    // that a busy machine's late timer (a pause of over half a second was seen under wine) does not read as a trickle.
+    // 50 bytes a second against a floor of 1 KiB a second; then 3.2 KiB a second above it, judged over a window of
+    // 1 s (the package takes about 1.3 s), so that a busy machine's pause of half a second does not read as a trickle.
     LoopbackHttpServer::Response trickle = ok(package);
     trickle.mode = LoopbackHttpServer::Mode::Trickle;
     QTest::newRow("trickle under the minimum rate")
         << serving(trickle) << 500 << failed << true << QStringLiteral("fewer than 1024 bytes a second came over");
     trickle.trickleBytes = 64;
-    QTest::newRow("trickle above the minimum rate") << serving(trickle) << 2000 << started << true << QString();
+    QTest::newRow("trickle above the minimum rate") << serving(trickle) << 1000 << started << true << QString();
 
     const QByteArray ok200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
     QTest::newRow("endless status line") << serving(raw("HTTP/1.1 200 ", "a")) << 0 << failed << true

@@ -250,6 +250,7 @@ private slots:
     void treeRemovalInSmallBatches_data();
     void treeRemovalInSmallBatches();
     void linkGivenAsTheTreeIsRemovedAlone();
+    void linkPutAboveTheTreeIsNotFollowed();
 };
 
 void tst_SafeRemoval::systemFoldersAreRefused_data()
@@ -693,6 +694,34 @@ void tst_SafeRemoval::linkGivenAsTheTreeIsRemovedAlone()
         QVERIFY(!SafeRemoval::isLink(link));
     }
     QVERIFY(!SafeRemoval::removeTree(QString()));
+}
+
+// On Windows the install folder is checked by its path and then opened by it: a link put on the way in between
+// (the folder above moved away and a link to the user's documents, which hold a folder of the same name, put in
+// its place) must not be followed, so the walk starts only when the system's own path for the opened folder is
+// the path given. Elsewhere the guard holds the install folder open from the check on, and a tree given by path
+// is removed from its folder as that resolves (tst_hostileremoval's exchange rows).
+void tst_SafeRemoval::linkPutAboveTheTreeIsNotFollowed()
+{
+#ifndef Q_OS_WIN
+    QSKIP("only a Windows tree given by path is opened by that path");
+#endif
+    QTemporaryDir dir;
+    const LinksRemovedFirst links;
+    QVERIFY(dir.isValid());
+    const QString opt = dir.filePath(QStringLiteral("opt"));
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    QVERIFY(writeFile(opt + QStringLiteral("/Corvane/file.txt")));
+    QVERIFY(writeFile(documents + QStringLiteral("/Corvane/letter.txt")));
+    QVERIFY(writeFile(documents + QStringLiteral("/Corvane/drafts/note.txt")));
+    QVERIFY(QDir(dir.path()).rename(QStringLiteral("opt"), QStringLiteral("opt-moved")));
+    if (!makeLink(documents, opt))
+        QSKIP("symbolic links cannot be made here");
+
+    SafeRemoval::removeTree(opt + QStringLiteral("/Corvane"), appinstaller::TreeWalker::Options());
+    QVERIFY(QFile::exists(documents + QStringLiteral("/Corvane/letter.txt")));
+    QVERIFY(QFile::exists(documents + QStringLiteral("/Corvane/drafts/note.txt")));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("opt-moved/Corvane/file.txt"))));
 }
 
 QTEST_GUILESS_MAIN(tst_SafeRemoval)
