@@ -282,13 +282,16 @@ void Upgrade::dowmloadPackage()
     if (key.isEmpty()) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << why;
         d->tell(DownloadOutcome::Refused,
-                Private::tr("The update cannot be checked because no update key is set up. Nothing was installed."));
+                Private::tr("The update cannot be verified because no update key is set up. Nothing was installed. Ask "
+                            "your administrator to set up the update key."));
         return;
     }
     NetworkModule *module = networkModule(&why);
     if (!module) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << why;
-        d->tell(DownloadOutcome::Failed, Private::tr("The update could not be downloaded. Nothing was installed."));
+        d->tell(DownloadOutcome::Failed,
+                Private::tr("The update could not be downloaded because a part of this program is missing. Nothing "
+                            "was installed. Reinstall the program, then try again."));
         return;
     }
 

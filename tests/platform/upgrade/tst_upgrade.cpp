@@ -16,6 +16,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QStorageInfo>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -236,6 +238,7 @@ private slots:
     void hostileDownload();
     void freeSpace_data();
     void freeSpace();
+    void downloadDoesNotBlockAndTellsItsEnd_data();
     void downloadDoesNotBlockAndTellsItsEnd();
     void anEndMidwayLeavesNothing_data();
     void anEndMidwayLeavesNothing();
@@ -1460,10 +1463,31 @@ void tst_Upgrade::anEndMidwayLeavesNothing()
     QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 
+void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("English") << QStringLiteral("en")
+                             << QStringLiteral("The download was cancelled. Nothing was installed. Start the download "
+                                               "again to install the update.");
+    // Chinese joins its sentences without a space.
+    QTest::newRow("Chinese") << QStringLiteral("zh")
+                             << QStringLiteral("下载已取消。未安装任何内容。如需安装更新，请重新开始下载。");
+}
+
 // dowmloadPackage() returns at once; the window it shows is not modal; its Cancel ends the download and the
-// window then says so.
+// window then says so, in the program's language.
 void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, outcome);
+    QTranslator translator;
+    QVERIFY2(translator.load(QStringLiteral("LumasetTool_") + language,
+                             qEnvironmentVariable("CORVANE_BIN_DIR") + QStringLiteral("/translations")),
+             "the host's .qm files are built into bin/translations");
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
     const QByteArray package(4096, 'x');
     LoopbackHttpServer::Response slow = ok(package);
     slow.mode = LoopbackHttpServer::Mode::Trickle;
@@ -1510,8 +1534,7 @@ void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
     QVERIFY(window->isShowingOutcome());
     QVERIFY(window->getConfirmButtom()->isVisible());
     QVERIFY(!window->getCancelButtom()->isVisible());
-    QCOMPARE(window->findChild<QLabel *>(QLatin1String(upgrade::DownloadWindow::TextName))->text(),
-             QStringLiteral("The download was cancelled. Nothing was installed."));
+    QCOMPARE(window->findChild<QLabel *>(QLatin1String(upgrade::DownloadWindow::TextName))->text(), outcome);
     QTest::mouseClick(window->getConfirmButtom(), Qt::LeftButton);
     QVERIFY(!window->isVisible());
 }
