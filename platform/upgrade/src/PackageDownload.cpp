@@ -112,9 +112,9 @@ void PackageDownload::start()
                 kAskAdministrator));
         return;
     }
-    if (package.packageSize > Upgrade::kMaxPackageBytes) {
+    if (package.packageSize > Upgrade::MaxPackageBytes) {
         qCWarning(lcUpgrade).noquote() << "package refused before its download: it announces" << package.packageSize
-                                       << "bytes, more than the" << Upgrade::kMaxPackageBytes << "accepted";
+                                       << "bytes, more than the" << Upgrade::MaxPackageBytes << "accepted";
         end(Upgrade::DownloadOutcome::Refused,
             notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The offered update is too large, so it was not downloaded."),
                          kAskAdministrator));
@@ -123,10 +123,10 @@ void PackageDownload::start()
     const QString tempPath = QDir::tempPath();
     const QStorageInfo storage(tempPath);
     const qint64 available = storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
-    if (available >= 0 && available - Upgrade::kFreeSpaceMarginBytes < package.packageSize) {
+    if (available >= 0 && available - Upgrade::FreeSpaceMarginBytes < package.packageSize) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << QDir::toNativeSeparators(tempPath) << "has"
                                        << available << "bytes free, the package needs" << package.packageSize << "and"
-                                       << Upgrade::kFreeSpaceMarginBytes << "to spare";
+                                       << Upgrade::FreeSpaceMarginBytes << "to spare";
         end(Upgrade::DownloadOutcome::Failed,
             notInstalled(QT_TRANSLATE_NOOP("Upgrade",
                                            "There is not enough free space for the update, so it was not downloaded."),
@@ -159,7 +159,7 @@ void PackageDownload::start()
     rules.minimumBytesPerSecond = m_plan.minimumAverageBytesPerSecond;
     rules.rateWindowMs = m_plan.rateWindowMs;
     m_transfer = m_plan.module->createTransfer(
-        package.packageUrl, rules, m_file.get(), [this](qint64 received) { emit progress(received); },
+        package.packageUrl, rules, m_file.get(), [this](qint64 received) { emit signalProgress(received); },
         [this] { onFetchFinished(); });
     m_transfer->start();
 }
@@ -267,7 +267,7 @@ void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString &messa
         removeFolder();
         m_file.reset();
     }
-    emit ended(outcome, message);
+    emit signalEnded(outcome, message);
 }
 
 void PackageDownload::removeFolder()

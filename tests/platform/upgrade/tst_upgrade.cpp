@@ -386,7 +386,7 @@ void tst_Upgrade::check_data()
     QTest::addColumn<QString>("expectedVersion");
     QTest::addColumn<QString>("why"); // what the log says, a pattern; empty for a found version
 
-    const int normal = Upgrade::kDefaultCheckTimeoutMs;
+    const int normal = Upgrade::DefaultCheckTimeoutMs;
     const QByteArray good = manifestFor(m_signer, QStringLiteral("3.1.3.0"));
 
     QTest::newRow("newer") << offering(QStringLiteral("3.1.3.0")) << normal << true << "3.1.3.0" << QString();
@@ -449,11 +449,11 @@ void tst_Upgrade::check_data()
 
     // Padding with JSON whitespace keeps the manifest valid at any size.
     const auto padded = [&good](int size) -> QByteArray { return good + QByteArray(size - good.size(), ' '); };
-    QTest::newRow("exactly 64 KiB") << answering(ok(padded(Upgrade::kMaxManifestBytes))) << normal << true << "3.1.3.0"
+    QTest::newRow("exactly 64 KiB") << answering(ok(padded(Upgrade::MaxManifestBytes))) << normal << true << "3.1.3.0"
                                     << QString();
-    QTest::newRow("oversized, announced") << answering(ok(padded(Upgrade::kMaxManifestBytes + 1))) << normal << false
+    QTest::newRow("oversized, announced") << answering(ok(padded(Upgrade::MaxManifestBytes + 1))) << normal << false
                                           << "" << QStringLiteral("announced body of 65537 bytes");
-    LoopbackHttpServer::Response unannounced = ok(padded(Upgrade::kMaxManifestBytes + 1));
+    LoopbackHttpServer::Response unannounced = ok(padded(Upgrade::MaxManifestBytes + 1));
     unannounced.mode = LoopbackHttpServer::Mode::NoLength;
     QTest::newRow("oversized, unannounced")
         << answering(unannounced) << normal << false << "" << QStringLiteral("body exceeds the limit of 65536 bytes");
@@ -651,11 +651,11 @@ void tst_Upgrade::repeatedKeysOverManyChecksKeepMemoryFlat()
     // About 60 KiB: objects under one key, over and over, inside an otherwise good manifest.
     const QByteArray value = "{\"pad\":\"" + QByteArray(900, 'p') + "\"}";
     QByteArray repeats;
-    while (repeats.size() < Upgrade::kMaxManifestBytes - 4096)
+    while (repeats.size() < Upgrade::MaxManifestBytes - 4096)
         repeats += "\"again\":" + value + ',';
     const QByteArray manifest =
         manifestFor(m_signer, QStringLiteral("3.1.3")).replace("\"format\":1,", "\"format\":1," + repeats);
-    QVERIFY(manifest.size() <= Upgrade::kMaxManifestBytes);
+    QVERIFY(manifest.size() <= Upgrade::MaxManifestBytes);
     m_server.setResponse(QStringLiteral("/repeated"), ok(manifest));
 
     Upgrade upgrade;
@@ -1113,8 +1113,8 @@ void tst_Upgrade::downloadDeadlines_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
 
-    const qint64 normalRate = Upgrade::kDefaultMinimumBytesPerSecond;
-    const int normalBase = Upgrade::kDefaultDownloadBaseMs;
+    const qint64 normalRate = Upgrade::DefaultMinimumBytesPerSecond;
+    const int normalBase = Upgrade::DefaultDownloadBaseMs;
     LoopbackHttpServer::Response silent = ok(QByteArray(100, 's'));
     silent.mode = LoopbackHttpServer::Mode::Silent;
     QTest::newRow("server that never answers: the stall ends it")
@@ -1202,7 +1202,7 @@ void tst_Upgrade::hostileDownload_data()
     QTest::newRow("signed, one byte over the cap")
         << Setup([path, endless](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
                server.setResponse(path, endless);
-               return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes + 1, QByteArray(32, 'x'));
+               return manifestAnnouncing(signer, server.url(path), Upgrade::MaxPackageBytes + 1, QByteArray(32, 'x'));
            })
         << 0 << refused << false << QStringLiteral("more than the 1073741824 accepted");
     LoopbackHttpServer::Response missing;
@@ -1210,7 +1210,7 @@ void tst_Upgrade::hostileDownload_data()
     QTest::newRow("signed, at the cap") << Setup(
         [path, missing](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
             server.setResponse(path, missing);
-            return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes, QByteArray(32, 'x'));
+            return manifestAnnouncing(signer, server.url(path), Upgrade::MaxPackageBytes, QByteArray(32, 'x'));
         }) << 0 << failed << true << QStringLiteral("download failed: HTTP status 404");
 
     // 50 bytes a second against a floor of 1 KiB a second; then 3.2 KiB a second just above it.
@@ -1357,7 +1357,7 @@ void tst_Upgrade::freeSpace()
     const QStorageInfo storage(m_downloads);
     QVERIFY(storage.isValid());
     QVERIFY(storage.bytesTotal() <= kSmallTmpBytes);
-    const qint64 size = storage.bytesAvailable() - Upgrade::kFreeSpaceMarginBytes + beyondRoom;
+    const qint64 size = storage.bytesAvailable() - Upgrade::FreeSpaceMarginBytes + beyondRoom;
     QVERIFY(size > 0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
 
@@ -1370,7 +1370,7 @@ void tst_Upgrade::freeSpace()
     m_server.setResponse(QStringLiteral("/space.bin"), response);
     QMetaObject::Connection fill;
     if (fillAtRequest) {
-        fill = connect(&m_server, &LoopbackHttpServer::requestReceived, this, [this](const QUrl &target) {
+        fill = connect(&m_server, &LoopbackHttpServer::signalRequestReceived, this, [this](const QUrl &target) {
             if (target.path() != QLatin1String("/space.bin"))
                 return;
             // Everything but a MiB: the first MiB of the package is written, the next write fails.
@@ -1586,7 +1586,7 @@ void tst_Upgrade::publicKeyLookup()
 
     QString why;
     const QByteArray key = PackageVerifier::readPublicKey(path, &why);
-    QCOMPARE(key.size(), found ? PackageVerifier::kPublicKeySize : 0);
+    QCOMPARE(key.size(), found ? PackageVerifier::PublicKeySize : 0);
     if (found)
         QCOMPARE(key.toBase64(), m_signer.publicKeyBase64());
     else
