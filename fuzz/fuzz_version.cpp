@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (a) {
         fuzzExpect(a->compare(*a) == 0);
         // Missing parts count as 0.
-        if (first.count(QLatin1Char('.')) < upgrade::VersionNumber::kMaxParts - 1) {
+        if (first.count(QLatin1Char('.')) < upgrade::VersionNumber::MaxParts - 1) {
             const std::optional<upgrade::VersionNumber> padded =
                 upgrade::VersionNumber::parse(first + QStringLiteral(".0"));
             fuzzExpect(padded && padded->compare(*a) == 0);

@@ -24,8 +24,8 @@ class StressPlugin final : public QObject, public LumasetPluginInterface
     Q_PLUGIN_METADATA(IID LumasetPluginInterface_iid FILE "StressPlugin.json")
     Q_PROPERTY(int callsMade READ callsMade)
 public:
-    static constexpr int kThreads = 8;
-    static constexpr int kCallsPerCallback = 10000;
+    static constexpr int Threads = 8;
+    static constexpr int CallsPerCallback = 10000;
 
     ~StressPlugin() override
     {
@@ -57,7 +57,7 @@ public:
     }
 
     // Each thread calls the alarm callback (start, stop, start, ..., ending with stop) and the inquiry callback
-    // kCallsPerCallback times each, interleaved. Plain native threads, as a device plug-in's own would be.
+    // CallsPerCallback times each, interleaved. Plain native threads, as a device plug-in's own would be.
     Q_INVOKABLE void startStorm()
     {
         m_callsMade = 0;
@@ -65,9 +65,9 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_finished = 0;
         }
-        for (int t = 0; t < kThreads; ++t) {
+        for (int t = 0; t < Threads; ++t) {
             m_threads.emplace_back([this] {
-                for (int i = 0; i < kCallsPerCallback; ++i) {
+                for (int i = 0; i < CallsPerCallback; ++i) {
                     m_alarm(i % 2 == 0, m_alarmContext);
                     m_inquiry(m_inquiryContext);
                     m_callsMade.fetch_add(2, std::memory_order_relaxed);
@@ -128,8 +128,8 @@ private:
         std::fprintf(stderr,
                      "stress: %d calls from %d threads in %lld ms; the host had handled all of them after %lld ms; "
                      "longest gap of the GUI thread's 5 ms timer: %lld ms\n",
-                     callsMade(), kThreads, static_cast<long long>(m_stormMs),
-                     static_cast<long long>(m_clock.elapsed()), static_cast<long long>(m_longestStallMs));
+                     callsMade(), Threads, static_cast<long long>(m_stormMs), static_cast<long long>(m_clock.elapsed()),
+                     static_cast<long long>(m_longestStallMs));
         QCoreApplication::exit(0);
     }
 

@@ -1,3 +1,3 @@
 #include "EngineLog.h"
 
-Q_LOGGING_CATEGORY(lcUninstallerEngine, "uninstaller.engine")
+Q_LOGGING_CATEGORY(lcUninstallerEngine, "uninstaller.engine", QtInfoMsg)

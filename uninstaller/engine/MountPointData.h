@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace appinstaller {
+
 struct MountPointData
 {
     DWORD tag;
@@ -16,3 +18,5 @@ struct MountPointData
     WORD printLength;
     WCHAR path[1];
 };
+
+} // namespace appinstaller

@@ -190,7 +190,7 @@ TreeBackEnd::Status PosixTreeBackEnd::list(const Folder &folder, Position at, st
     DIR *dir = dirOf(folder);
     // Going on where the last batch ended costs nothing; a handle opened again is put back there.
     if (static_cast<Position>(::telldir(dir)) != at) {
-        if (at == kStart) {
+        if (at == Start) {
             // Listed again from the start on a fresh open of the same folder: ext4 lists nothing after a rewind
             // on a handle whose first listing began at the end.
             const int fd = ::dirfd(dir);

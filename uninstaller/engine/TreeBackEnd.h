@@ -42,10 +42,10 @@ public:
         bool isOpen() const { return handle != 0; }
     };
 
-    // Where a folder's listing stands, to go on from there (also on a handle opened again); kStart is its
+    // Where a folder's listing stands, to go on from there (also on a handle opened again); Start is its
     // beginning.
     using Position = std::uint64_t;
-    static constexpr Position kStart = 0;
+    static constexpr Position Start = 0;
 
     // Link: a symbolic link, junction or other reparse point as the listing shows it; never entered.
     enum class Kind { Folder, Link, Other, Unknown };
@@ -55,8 +55,8 @@ public:
         Kind kind = Kind::Unknown;
         // The file's number on its volume as the listing gave it; 0 when unknown.
         std::uint64_t file = 0;
-        // Where the listing goes on after this entry; kStart when the back end does not tell.
-        Position after = kStart;
+        // Where the listing goes on after this entry; Start when the back end does not tell.
+        Position after = Start;
     };
 
     enum class Status {

@@ -27,7 +27,7 @@ struct Frame
     Folder folder;
     TreeBackEnd::Identity identity;
     NativeString name;
-    TreeBackEnd::Position position = TreeBackEnd::kStart;
+    TreeBackEnd::Position position = TreeBackEnd::Start;
     std::vector<Entry> batch;
     std::size_t next = 0;
     Phase phase = Phase::Listing;
@@ -156,7 +156,7 @@ private:
                 return true;
             if (frame.phase == Phase::Listing && frame.own) {
                 frame.phase = Phase::Files;
-                frame.position = TreeBackEnd::kStart;
+                frame.position = TreeBackEnd::Start;
             } else {
                 frame.phase = Phase::Last;
             }
@@ -247,7 +247,7 @@ private:
             m_backEnd.close(&closed.folder);
             // Nor does a closed folder keep what is left of its batch: its listing goes on from the entry
             // last taken, so that a deep tree of wide folders holds no more than the open folders' batches.
-            if (closed.next > 0 && closed.batch[closed.next - 1].after != TreeBackEnd::kStart) {
+            if (closed.next > 0 && closed.batch[closed.next - 1].after != TreeBackEnd::Start) {
                 closed.position = closed.batch[closed.next - 1].after;
                 closed.batch.clear();
                 closed.batch.shrink_to_fit();
@@ -287,7 +287,7 @@ private:
         if (removed == Status::NotEmpty && done.relistings < kMaxRelistings) {
             ++done.relistings;
             done.phase = Phase::Listing;
-            done.position = TreeBackEnd::kStart;
+            done.position = TreeBackEnd::Start;
             return true;
         }
         const bool gone = removed == Status::Done || removed == Status::Gone;

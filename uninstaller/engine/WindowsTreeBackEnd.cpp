@@ -245,8 +245,8 @@ TreeBackEnd::Status WindowsTreeBackEnd::openTop(const NativeString &path, Folder
 TreeBackEnd::Status WindowsTreeBackEnd::list(const Folder &folder, Position at, std::size_t,
                                              std::vector<Entry> *entries, Position *next)
 {
-    *next = kStart + 1;
-    if (at != kStart)
+    *next = Start + 1;
+    if (at != Start)
         return Status::Done;
     alignas(8) unsigned char buffer[64 * 1024];
     FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
@@ -427,8 +427,8 @@ TreeBackEnd::Status WindowsTreeBackEnd::listNames(const NativeString &path, std:
     WindowsTreeBackEnd backEnd;
     std::vector<Entry> entries;
     // This back end lists a whole folder as one batch.
-    Position next = kStart;
-    const Status listed = backEnd.list(folder, kStart, 0, &entries, &next);
+    Position next = Start;
+    const Status listed = backEnd.list(folder, Start, 0, &entries, &next);
     backEnd.close(&folder);
     for (Entry &entry : entries)
         names->push_back(std::move(entry.name));

@@ -1,3 +1,3 @@
 #include "UiLog.h"
 
-Q_LOGGING_CATEGORY(lcUninstallerUi, "uninstaller.ui")
+Q_LOGGING_CATEGORY(lcUninstallerUi, "uninstaller.ui", QtInfoMsg)

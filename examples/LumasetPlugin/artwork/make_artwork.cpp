@@ -11,12 +11,12 @@
 
 namespace {
 
-const QColor Navy(0x1f, 0x3a, 0x5f);
-const QColor Teal(0x1e, 0xa8, 0x9c);
-const QColor Amber(0xf0, 0xa2, 0x1b);
-const QColor Red(0xe0, 0x45, 0x3a);
-const QColor Blue(0x2f, 0x7b, 0xd6);
-const QColor Green(0x2e, 0x9d, 0x57);
+const QColor kNavy(0x1f, 0x3a, 0x5f);
+const QColor kTeal(0x1e, 0xa8, 0x9c);
+const QColor kAmber(0xf0, 0xa2, 0x1b);
+const QColor kRed(0xe0, 0x45, 0x3a);
+const QColor kBlue(0x2f, 0x7b, 0xd6);
+const QColor kGreen(0x2e, 0x9d, 0x57);
 
 bool draw(const QString &path, int size, const std::function<void(QPainter &, qreal)> &paint)
 {
@@ -42,8 +42,8 @@ void logo(QPainter &p, qreal)
     QPainterPath tile;
     tile.addRoundedRect(QRectF(1, 1, 22, 22), 5, 5);
     QLinearGradient gradient(0, 0, 24, 24);
-    gradient.setColorAt(0, Teal);
-    gradient.setColorAt(1, Navy);
+    gradient.setColorAt(0, kTeal);
+    gradient.setColorAt(1, kNavy);
     p.fillPath(tile, gradient);
     // A "C" of light around three linked devices.
     p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
@@ -52,7 +52,7 @@ void logo(QPainter &p, qreal)
     p.drawLine(QPointF(9.5, 12), QPointF(14.5, 9.5));
     p.drawLine(QPointF(9.5, 12), QPointF(14.5, 14.5));
     p.setPen(Qt::NoPen);
-    p.setBrush(Amber);
+    p.setBrush(kAmber);
     p.drawEllipse(QPointF(9.5, 12), 1.8, 1.8);
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(14.5, 9.5), 1.4, 1.4);
@@ -103,22 +103,22 @@ int main(int argc, char **argv)
     bool ok = true;
     ok &= draw(out + QStringLiteral("/logo96.png"), 96, logo);
     ok &= draw(out + QStringLiteral("/repair.png"), 20, [&](QPainter &p, qreal) { wrench(p, white); });
-    ok &= draw(out + QStringLiteral("/repair_active.png"), 20, [&](QPainter &p, qreal) { wrench(p, Navy); });
+    ok &= draw(out + QStringLiteral("/repair_active.png"), 20, [&](QPainter &p, qreal) { wrench(p, kNavy); });
     ok &= draw(out + QStringLiteral("/clock.png"), 20, [&](QPainter &p, qreal) { clock(p, white); });
     ok &= draw(out + QStringLiteral("/confirm.png"), 36, [](QPainter &p, qreal) {
-        disc(p, Blue);
+        disc(p, kBlue);
         p.drawArc(QRectF(8.5, 6, 7, 7), -90 * 16, 250 * 16);
         p.drawLine(QPointF(12, 13), QPointF(12, 14.5));
         p.drawPoint(QPointF(12, 18));
     });
     ok &= draw(out + QStringLiteral("/hint.png"), 36, [](QPainter &p, qreal) {
-        disc(p, Green);
+        disc(p, kGreen);
         p.drawPoint(QPointF(12, 6.8));
         p.drawLine(QPointF(12, 10.5), QPointF(12, 17.5));
     });
     ok &= draw(out + QStringLiteral("/warn.png"), 36, [](QPainter &p, qreal) {
         p.setPen(Qt::NoPen);
-        p.setBrush(Amber);
+        p.setBrush(kAmber);
         QPainterPath triangle;
         triangle.moveTo(12, 2);
         triangle.lineTo(22.5, 21);

@@ -40,7 +40,7 @@ CBaseDialogWithBottom::CBaseDialogWithBottom(QWidget *parent)
     setStyleSheet(QString::fromLatin1(kDialogStyle));
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    outer->setContentsMargins(ShadowMargin, ShadowMargin, ShadowMargin, ShadowMargin);
     outer->setSpacing(0);
 
     m_pPanel = new CFrame(this);
@@ -50,7 +50,7 @@ CBaseDialogWithBottom::CBaseDialogWithBottom(QWidget *parent)
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(0, 0);
     shadow->setColor(QColor(0, 0, 0, 114));
-    shadow->setBlurRadius(kShadowMargin);
+    shadow->setBlurRadius(ShadowMargin);
     m_pPanel->setGraphicsEffect(shadow);
 
     auto *panelLayout = new QVBoxLayout(m_pPanel);
@@ -137,12 +137,12 @@ QString CBaseDialogWithBottom::titleText() const
 
 void CBaseDialogWithBottom::setPanelSize(const QSize &size)
 {
-    setFixedSize(size + QSize(2 * kShadowMargin, 2 * kShadowMargin));
+    setFixedSize(size + QSize(2 * ShadowMargin, 2 * ShadowMargin));
 }
 
 QSize CBaseDialogWithBottom::panelSize() const
 {
-    return size() - QSize(2 * kShadowMargin, 2 * kShadowMargin);
+    return size() - QSize(2 * ShadowMargin, 2 * ShadowMargin);
 }
 
 QWidget *CBaseDialogWithBottom::contentWidget() const

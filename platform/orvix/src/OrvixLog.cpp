@@ -1,3 +1,3 @@
 #include "OrvixLog.h"
 
-Q_LOGGING_CATEGORY(lcOrvix, "orvix")
+Q_LOGGING_CATEGORY(lcOrvix, "orvix", QtInfoMsg)

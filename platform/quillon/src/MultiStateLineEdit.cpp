@@ -19,7 +19,7 @@ void MultiStateLineEdit::setState(int state)
         return;
     m_state = state;
     ShareTools::reloadStyle(this);
-    emit stateChanged(state);
+    emit signalStateChanged(state);
 }
 
 } // namespace quillui

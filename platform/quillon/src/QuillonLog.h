@@ -1,7 +1,6 @@
-// Logging categories of the toolkit.
+// Logging category of the toolkit.
 #pragma once
 
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcQuillon)
-Q_DECLARE_LOGGING_CATEGORY(lcQuillonDebug)

@@ -19,7 +19,7 @@ void reloadStyle(QWidget *widget)
 
 void debugMessage(const QString &line)
 {
-    qCDebug(lcQuillonDebug).noquote() << line;
+    qCDebug(lcQuillon).noquote() << line;
 }
 
 } // namespace ShareTools

@@ -13,6 +13,12 @@ namespace quillui {
 namespace {
 constexpr int kStandardButtonSize = 26;
 constexpr int kIconSize = 20;
+constexpr int kHeight = 34;
+constexpr int kLeftMargin = 8;
+constexpr int kRightMargin = 4;
+constexpr int kSpacing = 4;
+// The layout's items before the custom buttons: icon, title, stretch.
+constexpr int kFirstCustomIndex = 3;
 } // namespace
 
 WindowTitle::WindowTitle(QWidget *parent)
@@ -20,11 +26,11 @@ WindowTitle::WindowTitle(QWidget *parent)
 {
     setObjectName(QLatin1String(ObjectName));
     setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(34);
+    setFixedHeight(kHeight);
 
     m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(8, 0, 4, 0);
-    m_layout->setSpacing(4);
+    m_layout->setContentsMargins(kLeftMargin, 0, kRightMargin, 0);
+    m_layout->setSpacing(kSpacing);
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setObjectName(QStringLiteral("titleIcon"));
@@ -78,8 +84,8 @@ void WindowTitle::addCustomButton(const QAbstractButton *button)
         return;
     // Layouts want a mutable widget; the title bar only positions it.
     auto *widget = const_cast<QAbstractButton *>(button);
-    // Index: icon, title, stretch, then the custom buttons in call order.
-    m_layout->insertWidget(3 + m_customCount, widget);
+    // The custom buttons in call order.
+    m_layout->insertWidget(kFirstCustomIndex + m_customCount, widget);
     ++m_customCount;
 }
 

@@ -132,7 +132,7 @@ void HttpFetch::start()
             return;
         }
     }
-    m_readBuffer.resize(static_cast<int>(kReadBufferBytes));
+    m_readBuffer.resize(static_cast<int>(ReadBufferBytes));
     get(m_url);
 }
 
@@ -167,7 +167,7 @@ void HttpFetch::get(const QUrl &url)
     QTcpSocket *socket = https ? new QSslSocket(this) : new QTcpSocket(this);
     m_socket = socket;
     // Without a limit the socket reads ahead of us as fast as the server sends.
-    socket->setReadBufferSize(kReadBufferBytes);
+    socket->setReadBufferSize(ReadBufferBytes);
     connect(socket, &QTcpSocket::readyRead, this, &HttpFetch::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &HttpFetch::onDisconnected);
     connect(socket, &QAbstractSocket::errorOccurred, this,
@@ -211,7 +211,7 @@ void HttpFetch::onReadyRead()
         const qint64 before = m_received;
         consume(m_readBuffer.constData(), got);
         if (!m_finished && m_received != before)
-            emit progress(m_received);
+            emit signalProgress(m_received);
     }
 }
 
@@ -276,10 +276,10 @@ bool HttpFetch::takeLine(const char *&data, qint64 &size, int limit, const char 
     }
     if (m_state == State::StatusLine || m_state == State::HeaderLines || m_state == State::Trailer) {
         m_headBytes += static_cast<int>(take);
-        if (m_headBytes > kMaxHeadBytes) {
+        if (m_headBytes > MaxHeadBytes) {
             fail(QStringLiteral("%1 longer than %2 bytes")
                      .arg(m_state == State::Trailer ? QStringLiteral("trailer") : QStringLiteral("answer head"))
-                     .arg(kMaxHeadBytes));
+                     .arg(MaxHeadBytes));
             return false;
         }
     }
@@ -304,11 +304,11 @@ void HttpFetch::consume(const char *data, qint64 size)
             m_state = State::StatusLine;
             break;
         case State::StatusLine:
-            if (takeLine(data, size, kMaxLineBytes, "status line"))
+            if (takeLine(data, size, MaxLineBytes, "status line"))
                 onStatusLine();
             break;
         case State::HeaderLines:
-            if (takeLine(data, size, kMaxLineBytes, "header line"))
+            if (takeLine(data, size, MaxLineBytes, "header line"))
                 onHeaderLine();
             break;
         case State::Body: {
@@ -324,7 +324,7 @@ void HttpFetch::consume(const char *data, qint64 size)
             break;
         }
         case State::ChunkSize:
-            if (takeLine(data, size, kMaxLineBytes, "chunk-size line"))
+            if (takeLine(data, size, MaxLineBytes, "chunk-size line"))
                 onChunkSizeLine();
             break;
         case State::ChunkData: {
@@ -339,7 +339,7 @@ void HttpFetch::consume(const char *data, qint64 size)
             break;
         }
         case State::ChunkDataEnd:
-            if (takeLine(data, size, kMaxLineBytes, "chunk end")) {
+            if (takeLine(data, size, MaxLineBytes, "chunk end")) {
                 if (!m_line.isEmpty()) {
                     fail(QStringLiteral("malformed chunk: no line end after its data"));
                     return;
@@ -349,7 +349,7 @@ void HttpFetch::consume(const char *data, qint64 size)
             }
             break;
         case State::Trailer:
-            if (takeLine(data, size, kMaxLineBytes, "trailer line")) {
+            if (takeLine(data, size, MaxLineBytes, "trailer line")) {
                 if (m_line.isEmpty()) {
                     succeed();
                     return;
@@ -542,8 +542,8 @@ void HttpFetch::followRedirect()
     }
     const QUrl target = m_current.resolved(QUrl::fromEncoded(m_location, QUrl::StrictMode));
     QString why;
-    if (++m_redirects > kMaxRedirects) {
-        fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+    if (++m_redirects > MaxRedirects) {
+        fail(QStringLiteral("more than %1 redirects").arg(MaxRedirects));
     } else if (!UrlRules::isAllowedRedirect(m_current, target, &why)) {
         fail(why);
     } else {
@@ -576,7 +576,7 @@ void HttpFetch::fail(const QString &why)
     m_rateTimer.stop();
     m_hash.reset();
     dropSocket();
-    emit finished();
+    emit signalFinished();
 }
 
 void HttpFetch::succeed()
@@ -599,7 +599,7 @@ void HttpFetch::succeed()
     m_stall.stop();
     m_rateTimer.stop();
     dropSocket();
-    emit finished();
+    emit signalFinished();
 }
 
 } // namespace upgrade

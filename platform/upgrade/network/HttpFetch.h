@@ -22,7 +22,7 @@ namespace upgrade {
 // Lives on the thread that creates it; everything it does happens there, run by that thread's event loop.
 // A server's answer is judged at its head: any status but 2xx or a redirect fails there, and so do 206 (a part of
 // the body is no body), a content or transfer encoding other than identity or chunked (no compressed body is
-// inflated), an announced length over the cap, and a head over kMaxHeadBytes or a line over kMaxLineBytes. A
+// inflated), an announced length over the cap, and a head over MaxHeadBytes or a line over MaxLineBytes. A
 // redirect's body is never read. The body stops at the first byte past the cap. What the server sends is held
 // only in bounded buffers: the socket's read buffer and the line being read.
 class HttpFetch final : public QObject
@@ -30,15 +30,15 @@ class HttpFetch final : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kMaxRedirects = 3;
+    static constexpr int MaxRedirects = 3;
     // How much of the answer is read from the socket at a time; bounds the memory one fetch holds and the work
     // one event does (hashing 256 KiB takes well under a millisecond).
-    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    static constexpr qint64 ReadBufferBytes = 256 * 1024;
     // The status line and header lines of one answer in all, interim (1xx) answers included; the trailer of a
     // chunked body has the same bound.
-    static constexpr int kMaxHeadBytes = 16 * 1024;
+    static constexpr int MaxHeadBytes = 16 * 1024;
     // Any one line: the status line, a header line, a chunk-size line.
-    static constexpr int kMaxLineBytes = 8 * 1024;
+    static constexpr int MaxLineBytes = 8 * 1024;
 
     // With a sink the body is written there as it arrives, else it is kept in memory (see body()).
     HttpFetch(const QUrl &url, qint64 maxBytes, QIODevice *sink = nullptr, QObject *parent = nullptr);
@@ -71,8 +71,8 @@ public:
     QByteArray bodySha256() const { return m_sha256; }
 
 signals:
-    void progress(qint64 bytesReceived);
-    void finished();
+    void signalProgress(qint64 bytesReceived);
+    void signalFinished();
 
 private:
     enum class State {

@@ -53,7 +53,7 @@ NetworkModule::FetchResult UpgradeNetwork::fetch(const QUrl &url, qint64 maxByte
         HttpFetch fetch(url, maxBytes);
         fetch.setDeadline(deadlineMs);
         QEventLoop loop;
-        QObject::connect(&fetch, &HttpFetch::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&fetch, &HttpFetch::signalFinished, &loop, &QEventLoop::quit);
         fetch.start();
         if (!fetch.isFinished())
             loop.exec();
@@ -81,11 +81,11 @@ std::unique_ptr<PackageTransfer> UpgradeNetwork::createTransfer(const QUrl &url,
     fetch.setDeadline(rules.deadlineMs);
     fetch.setMinimumRate(rules.minimumBytesPerSecond, rules.rateWindowMs);
     fetch.setHashBody(true);
-    QObject::connect(&fetch, &HttpFetch::progress, &fetch, [progress](qint64 received) {
+    QObject::connect(&fetch, &HttpFetch::signalProgress, &fetch, [progress](qint64 received) {
         if (progress)
             progress(received);
     });
-    QObject::connect(&fetch, &HttpFetch::finished, &fetch, [finished] {
+    QObject::connect(&fetch, &HttpFetch::signalFinished, &fetch, [finished] {
         if (finished)
             finished();
     });

@@ -51,7 +51,7 @@ DownloadWindow::DownloadWindow(QWidget *parent)
     // Cancel, Escape and a close all reject; during a download that is a request to stop it.
     connect(this, &QDialog::rejected, this, [this] {
         if (!m_outcome)
-            emit cancelRequested();
+            emit signalCancelRequested();
     });
 }
 

@@ -67,12 +67,20 @@ QString packageFileName(const QString &appName, const VersionNumber &version)
 #endif
 }
 
-// Texts are marked with QT_TRANSLATE_NOOP where they are written, so that lupdate finds them.
-QString notInstalled(const char *text)
+// Texts are marked with QT_TRANSLATE_NOOP where they are written, so that lupdate finds them. The sentences are
+// joined by a translated pattern: languages such as Chinese put no space between them.
+QString notInstalled(const char *reason, const char *next)
 {
-    return QCoreApplication::translate("Upgrade", text) + QLatin1Char(' ')
-           + QCoreApplication::translate("Upgrade", "Nothing was installed.");
+    return QCoreApplication::translate("Upgrade", "%1 Nothing was installed. %2")
+        .arg(QCoreApplication::translate("Upgrade", reason), QCoreApplication::translate("Upgrade", next));
 }
+
+// What the user can do next, one per kind of failure.
+const char *const kAskAdministrator =
+    QT_TRANSLATE_NOOP("Upgrade", "Ask your administrator to check the update server.");
+const char *const kCheckNetwork = QT_TRANSLATE_NOOP("Upgrade", "Check the network connection, then try again.");
+const char *const kTryLater =
+    QT_TRANSLATE_NOOP("Upgrade", "Try again later; if it fails again, ask your administrator.");
 
 } // namespace
 
@@ -98,27 +106,31 @@ void PackageDownload::start()
     if (!PackageVerifier::verifySignature(m_plan.appName, package, m_plan.publicKey, *m_plan.module, &why)) {
         qCWarning(lcUpgrade).noquote() << "package refused before its download:" << why;
         end(Upgrade::DownloadOutcome::Refused,
-            notInstalled(QT_TRANSLATE_NOOP(
-                "Upgrade", "The offered update is not the one its publisher released, so it was not downloaded.")));
+            notInstalled(
+                QT_TRANSLATE_NOOP(
+                    "Upgrade", "The offered update is not the one its publisher released, so it was not downloaded."),
+                kAskAdministrator));
         return;
     }
-    if (package.packageSize > Upgrade::kMaxPackageBytes) {
+    if (package.packageSize > Upgrade::MaxPackageBytes) {
         qCWarning(lcUpgrade).noquote() << "package refused before its download: it announces" << package.packageSize
-                                       << "bytes, more than the" << Upgrade::kMaxPackageBytes << "accepted";
+                                       << "bytes, more than the" << Upgrade::MaxPackageBytes << "accepted";
         end(Upgrade::DownloadOutcome::Refused,
-            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The offered update is too large, so it was not downloaded.")));
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The offered update is too large, so it was not downloaded."),
+                         kAskAdministrator));
         return;
     }
     const QString tempPath = QDir::tempPath();
     const QStorageInfo storage(tempPath);
     const qint64 available = storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
-    if (available >= 0 && available - Upgrade::kFreeSpaceMarginBytes < package.packageSize) {
+    if (available >= 0 && available - Upgrade::FreeSpaceMarginBytes < package.packageSize) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << QDir::toNativeSeparators(tempPath) << "has"
                                        << available << "bytes free, the package needs" << package.packageSize << "and"
-                                       << Upgrade::kFreeSpaceMarginBytes << "to spare";
+                                       << Upgrade::FreeSpaceMarginBytes << "to spare";
         end(Upgrade::DownloadOutcome::Failed,
-            notInstalled(QT_TRANSLATE_NOOP(
-                "Upgrade", "There is not enough free space for the update, so it was not downloaded.")));
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade",
+                                           "There is not enough free space for the update, so it was not downloaded."),
+                         QT_TRANSLATE_NOOP("Upgrade", "Free some disk space, then try again.")));
         return;
     }
 
@@ -127,7 +139,7 @@ void PackageDownload::start()
         qCWarning(lcUpgrade).noquote() << "download not started: no temporary folder:" << m_folder->errorString();
         m_folder.reset();
         end(Upgrade::DownloadOutcome::Failed,
-            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded."), kTryLater));
         return;
     }
     m_file = std::make_unique<QFile>(m_folder->filePath(packageFileName(m_plan.appName, package.version)));
@@ -137,7 +149,7 @@ void PackageDownload::start()
         qCWarning(lcUpgrade).noquote() << "download failed: cannot create"
                                        << QDir::toNativeSeparators(m_file->fileName()) << m_file->errorString();
         end(Upgrade::DownloadOutcome::Failed,
-            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded."), kTryLater));
         return;
     }
     TransferRules rules;
@@ -147,7 +159,7 @@ void PackageDownload::start()
     rules.minimumBytesPerSecond = m_plan.minimumAverageBytesPerSecond;
     rules.rateWindowMs = m_plan.rateWindowMs;
     m_transfer = m_plan.module->createTransfer(
-        package.packageUrl, rules, m_file.get(), [this](qint64 received) { emit progress(received); },
+        package.packageUrl, rules, m_file.get(), [this](qint64 received) { emit signalProgress(received); },
         [this] { onFetchFinished(); });
     m_transfer->start();
 }
@@ -169,22 +181,26 @@ void PackageDownload::onFetchFinished()
         // The temporary folder goes now, and with it whatever part of the package arrived.
         if (m_transfer->wasCancelled())
             end(Upgrade::DownloadOutcome::Cancelled,
-                notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The download was cancelled.")));
+                notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The download was cancelled."),
+                             QT_TRANSLATE_NOOP("Upgrade", "Start the download again to install the update.")));
         else if (m_transfer->stalled())
             end(Upgrade::DownloadOutcome::Failed,
                 notInstalled(
-                    QT_TRANSLATE_NOOP("Upgrade", "The update server stopped sending, so the download was ended.")));
+                    QT_TRANSLATE_NOOP("Upgrade", "The update server stopped sending, so the download was ended."),
+                    kCheckNetwork));
         else if (m_transfer->tooSlow())
             end(Upgrade::DownloadOutcome::Failed,
                 notInstalled(
-                    QT_TRANSLATE_NOOP("Upgrade", "The update server sent far too slowly, so the download was ended.")));
+                    QT_TRANSLATE_NOOP("Upgrade", "The update server sent far too slowly, so the download was ended."),
+                    kCheckNetwork));
         else if (m_transfer->timedOut())
             end(Upgrade::DownloadOutcome::Failed,
-                notInstalled(QT_TRANSLATE_NOOP("Upgrade",
-                                               "The download took far longer than its size allows, so it was ended.")));
+                notInstalled(
+                    QT_TRANSLATE_NOOP("Upgrade", "The download took far longer than its size allows, so it was ended."),
+                    kCheckNetwork));
         else
             end(Upgrade::DownloadOutcome::Failed,
-                notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
+                notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded."), kTryLater));
         return;
     }
     // What is started is the file, so the file must hold what was hashed: every write was checked, and its size
@@ -196,7 +212,7 @@ void PackageDownload::onFetchFinished()
         qCWarning(lcUpgrade).noquote() << "download failed: the package file holds" << onDisk << "of"
                                        << m_transfer->bytesReceived() << "bytes:" << m_file->errorString();
         end(Upgrade::DownloadOutcome::Failed,
-            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded.")));
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade", "The update could not be downloaded."), kTryLater));
         return;
     }
 
@@ -205,8 +221,10 @@ void PackageDownload::onFetchFinished()
                                           &why)) {
         qCWarning(lcUpgrade).noquote() << "downloaded package refused and deleted:" << why;
         end(Upgrade::DownloadOutcome::Refused,
-            notInstalled(QT_TRANSLATE_NOOP(
-                "Upgrade", "The downloaded update is not the one its publisher released, so it was deleted.")));
+            notInstalled(
+                QT_TRANSLATE_NOOP("Upgrade",
+                                  "The downloaded update is not the one its publisher released, so it was deleted."),
+                kAskAdministrator));
         return;
     }
     // The check compared the versions already; this holds whatever happened since.
@@ -214,8 +232,9 @@ void PackageDownload::onFetchFinished()
         qCWarning(lcUpgrade).noquote() << "verified package not started: version" << m_plan.package.versionText
                                        << "is not newer than" << m_plan.running.toString();
         end(Upgrade::DownloadOutcome::Refused,
-            notInstalled(QT_TRANSLATE_NOOP(
-                "Upgrade", "The downloaded update is not newer than this program, so it was deleted.")));
+            notInstalled(QT_TRANSLATE_NOOP("Upgrade",
+                                           "The downloaded update is not newer than this program, so it was deleted."),
+                         QT_TRANSLATE_NOOP("Upgrade", "This program is already up to date.")));
         return;
     }
 
@@ -227,7 +246,7 @@ void PackageDownload::onFetchFinished()
                                        << QDir::toNativeSeparators(filePath);
         end(Upgrade::DownloadOutcome::NotStarted,
             QCoreApplication::translate("Upgrade", "Version %1 was downloaded and verified, but it could not be "
-                                                   "started. It is at %2.")
+                                                   "started. It is at %2; start it from there to install the update.")
                 .arg(m_plan.package.versionText, QDir::toNativeSeparators(filePath)));
         return;
     }
@@ -248,7 +267,7 @@ void PackageDownload::end(Upgrade::DownloadOutcome outcome, const QString &messa
         removeFolder();
         m_file.reset();
     }
-    emit ended(outcome, message);
+    emit signalEnded(outcome, message);
 }
 
 void PackageDownload::removeFolder()

@@ -40,13 +40,13 @@ public:
     ~PackageDownload() override;
 
     // Checks the signature, the size and the free space before anything is fetched, then fetches. Ends once,
-    // through ended(), possibly before start() returns.
+    // through signalEnded(), possibly before start() returns.
     void start();
     void cancel();
 
 signals:
-    void progress(qint64 received);
-    void ended(upgrade::Upgrade::DownloadOutcome outcome, const QString &message);
+    void signalProgress(qint64 received);
+    void signalEnded(upgrade::Upgrade::DownloadOutcome outcome, const QString &message);
 
 private:
     void onFetchFinished();

@@ -66,7 +66,7 @@ QByteArray PackageVerifier::readPublicKey(const QString &settingsFile, QString *
     }
     const QByteArray::FromBase64Result key =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!key || key.decoded.size() != kPublicKeySize) {
+    if (!key || key.decoded.size() != PublicKeySize) {
         refuse(why, QStringLiteral("the update key in %1 is not a base64 Ed25519 public key")
                         .arg(QDir::toNativeSeparators(settingsFile)));
         return {};
@@ -85,7 +85,7 @@ QByteArray PackageVerifier::signedMessage(const QString &appName, const UpdateMa
 bool PackageVerifier::verifySignature(const QString &appName, const UpdateManifest &manifest,
                                       const QByteArray &publicKey, NetworkModule &module, QString *why)
 {
-    if (publicKey.size() != kPublicKeySize)
+    if (publicKey.size() != PublicKeySize)
         return refuse(why, QStringLiteral("no update key"));
     return module.verifyEd25519(publicKey, signedMessage(appName, manifest), manifest.packageSignature, why);
 }

@@ -134,7 +134,7 @@ std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray &json, cons
     const QJsonObject root = document.object();
 
     const QJsonValue format = root.value(QLatin1String("format"));
-    if (!format.isDouble() || format.toDouble() != kFormat)
+    if (!format.isDouble() || format.toDouble() != Format)
         return refuse(QStringLiteral("unknown manifest format"));
 
     const QString app = root.value(QLatin1String("app")).toString();

@@ -127,12 +127,12 @@ public:
 
     QString serverAddress;
     QString settingsPath;
-    int checkTimeoutMs = kDefaultCheckTimeoutMs;
-    int stallTimeoutMs = kDefaultStallTimeoutMs;
-    int downloadBaseMs = kDefaultDownloadBaseMs;
-    qint64 minimumBytesPerSecond = kDefaultMinimumBytesPerSecond;
-    qint64 minimumAverageBytesPerSecond = kDefaultMinimumAverageBytesPerSecond;
-    int rateWindowMs = kDefaultRateWindowMs;
+    int checkTimeoutMs = DefaultCheckTimeoutMs;
+    int stallTimeoutMs = DefaultStallTimeoutMs;
+    int downloadBaseMs = DefaultDownloadBaseMs;
+    qint64 minimumBytesPerSecond = DefaultMinimumBytesPerSecond;
+    qint64 minimumAverageBytesPerSecond = DefaultMinimumAverageBytesPerSecond;
+    int rateWindowMs = DefaultRateWindowMs;
     PackageStarter starter = openWithDesktop;
     UserNotifier notifier;
     // The offer of the last check, with the application it was made for; a check that fails forgets it.
@@ -160,19 +160,19 @@ bool Upgrade::isDownloading() const
 
 void Upgrade::setStallTimeout(int msecs)
 {
-    d->stallTimeoutMs = msecs > 0 ? msecs : kDefaultStallTimeoutMs;
+    d->stallTimeoutMs = msecs > 0 ? msecs : DefaultStallTimeoutMs;
 }
 
 void Upgrade::setDownloadDeadline(int baseMsecs, qint64 minimumBytesPerSecond)
 {
-    d->downloadBaseMs = baseMsecs > 0 ? baseMsecs : kDefaultDownloadBaseMs;
-    d->minimumBytesPerSecond = minimumBytesPerSecond > 0 ? minimumBytesPerSecond : kDefaultMinimumBytesPerSecond;
+    d->downloadBaseMs = baseMsecs > 0 ? baseMsecs : DefaultDownloadBaseMs;
+    d->minimumBytesPerSecond = minimumBytesPerSecond > 0 ? minimumBytesPerSecond : DefaultMinimumBytesPerSecond;
 }
 
 void Upgrade::setMinimumAverageRate(qint64 bytesPerSecond, int windowMsecs)
 {
-    d->minimumAverageBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : kDefaultMinimumAverageBytesPerSecond;
-    d->rateWindowMs = windowMsecs > 0 ? windowMsecs : kDefaultRateWindowMs;
+    d->minimumAverageBytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : DefaultMinimumAverageBytesPerSecond;
+    d->rateWindowMs = windowMsecs > 0 ? windowMsecs : DefaultRateWindowMs;
 }
 
 void Upgrade::setServerAddr(const std::string &address)
@@ -182,7 +182,7 @@ void Upgrade::setServerAddr(const std::string &address)
 
 void Upgrade::setCheckTimeout(int msecs)
 {
-    d->checkTimeoutMs = msecs > 0 ? msecs : kDefaultCheckTimeoutMs;
+    d->checkTimeoutMs = msecs > 0 ? msecs : DefaultCheckTimeoutMs;
 }
 
 void Upgrade::setModuleFolder(const QString &folder)
@@ -252,7 +252,7 @@ bool Upgrade::checkUpdate(std::string &version, const tagAppProperty &app)
         qCWarning(lcUpgrade).noquote() << "update check failed:" << why;
         return false;
     }
-    const NetworkModule::FetchResult fetched = module->fetch(url, kMaxManifestBytes, d->checkTimeoutMs);
+    const NetworkModule::FetchResult fetched = module->fetch(url, MaxManifestBytes, d->checkTimeoutMs);
     if (!fetched.ok) {
         qCWarning(lcUpgrade).noquote() << "update check failed:" << fetched.error;
         return false;
@@ -300,13 +300,16 @@ void Upgrade::dowmloadPackage()
     if (key.isEmpty()) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << why;
         d->tell(DownloadOutcome::Refused,
-                Private::tr("The update cannot be checked because no update key is set up. Nothing was installed."));
+                Private::tr("The update cannot be verified because no update key is set up. Nothing was installed. Ask "
+                            "your administrator to set up the update key."));
         return;
     }
     NetworkModule *module = networkModule(&why);
     if (!module) {
         qCWarning(lcUpgrade).noquote() << "download not started:" << why;
-        d->tell(DownloadOutcome::Failed, Private::tr("The update could not be downloaded. Nothing was installed."));
+        d->tell(DownloadOutcome::Failed,
+                Private::tr("The update could not be downloaded because a part of this program is missing. Nothing "
+                            "was installed. Reinstall the program, then try again."));
         return;
     }
 
@@ -327,15 +330,16 @@ void Upgrade::dowmloadPackage()
     if (DownloadWindow *w = d->downloadWindow()) {
         w->showProgress(Private::tr("Downloading version %1...").arg(plan.package.versionText),
                         plan.package.packageSize);
-        QObject::connect(download, &PackageDownload::progress, w, &DownloadWindow::setReceived);
-        QObject::connect(w, &DownloadWindow::cancelRequested, download, &PackageDownload::cancel);
+        QObject::connect(download, &PackageDownload::signalProgress, w, &DownloadWindow::setReceived);
+        QObject::connect(w, &DownloadWindow::signalCancelRequested, download, &PackageDownload::cancel);
     }
     Private *p = d.get();
-    QObject::connect(download, &PackageDownload::ended, download, [p](DownloadOutcome outcome, const QString &message) {
-        // Inside the download's own signal: it may go only once control has left it.
-        p->download.release()->deleteLater();
-        p->tell(outcome, message);
-    });
+    QObject::connect(download, &PackageDownload::signalEnded, download,
+                     [p](DownloadOutcome outcome, const QString &message) {
+                         // Inside the download's own signal: it may go only once control has left it.
+                         p->download.release()->deleteLater();
+                         p->tell(outcome, message);
+                     });
     download->start();
 }
 

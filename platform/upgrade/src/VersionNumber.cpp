@@ -7,12 +7,12 @@ namespace upgrade {
 std::optional<VersionNumber> VersionNumber::parse(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() > kMaxParts)
+    if (parts.size() > MaxParts)
         return std::nullopt;
     VersionNumber number;
     for (int i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
-        if (part.isEmpty() || part.size() > kMaxDigits)
+        if (part.isEmpty() || part.size() > MaxDigits)
             return std::nullopt;
         quint32 value = 0;
         for (const QChar c : part) {

@@ -335,9 +335,9 @@ bool IniKeyFile::read()
     QByteArray content;
     struct stat info
     { };
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSize;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxSize;
     if (ok) {
-        content.resize(int(kMaxSize) + 1);
+        content.resize(int(MaxSize) + 1);
         qint64 total = 0;
         while (total < content.size()) {
             const ssize_t got = ::read(fd, content.data() + total, size_t(content.size() - total));
@@ -350,12 +350,12 @@ bool IniKeyFile::read()
             total += got;
         }
         // It may have grown since fstat.
-        ok = ok && total <= kMaxSize;
+        ok = ok && total <= MaxSize;
         content.truncate(int(total));
     }
     ::close(fd);
     if (!ok || !parse(content, &m_values)) {
-        qCWarning(lcRegistry) << "key file refused (a link, not a regular file, over" << kMaxSize
+        qCWarning(lcRegistry) << "key file refused (a link, not a regular file, over" << MaxSize
                               << "bytes, unreadable or not UTF-8):" << m_path;
         m_values.clear();
         return false;
@@ -365,8 +365,8 @@ bool IniKeyFile::read()
 
 bool IniKeyFile::write(const QByteArray &content) const
 {
-    if (content.size() > kMaxSize) {
-        qCWarning(lcRegistry) << "key not written, it would be over" << kMaxSize << "bytes:" << m_path;
+    if (content.size() > MaxSize) {
+        qCWarning(lcRegistry) << "key not written, it would be over" << MaxSize << "bytes:" << m_path;
         return false;
     }
     const QFileInfo target(m_path);

@@ -23,12 +23,12 @@
 // - Nothing else has a meaning: a value such as "@Variant(...)" is that text, never decoded.
 // What setValue stores is written back in this form and reads back exactly, whatever characters it holds.
 //
-// A file that is a symbolic link, not a regular file, bigger than kMaxSize, unreadable or not UTF-8 is refused:
+// A file that is a symbolic link, not a regular file, bigger than MaxSize, unreadable or not UTF-8 is refused:
 // the key then has no values and every change is dropped, so nothing is written or removed through it.
 class IniKeyFile final
 {
 public:
-    static constexpr qint64 kMaxSize = 64 * 1024;
+    static constexpr qint64 MaxSize = 64 * 1024;
 
     // Reads the file at once; a missing file is an empty key.
     explicit IniKeyFile(const QString &path);

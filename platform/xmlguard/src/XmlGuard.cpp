@@ -178,14 +178,14 @@ bool XmlGuard::isSafeToParse(const QByteArray &content, QString *why)
     int deepest = 0;
     if (QTextCodec *codec = wideCodec(content)) {
         const QString text = codec->toUnicode(content);
-        deepest = Scanner<ushort>(text.utf16(), text.size()).deepest(kMaxDepth, &line);
+        deepest = Scanner<ushort>(text.utf16(), text.size()).deepest(MaxDepth, &line);
     } else {
         deepest = Scanner<unsigned char>(reinterpret_cast<const unsigned char *>(content.constData()), content.size())
-                      .deepest(kMaxDepth, &line);
+                      .deepest(MaxDepth, &line);
     }
-    if (deepest <= kMaxDepth)
+    if (deepest <= MaxDepth)
         return true;
     if (why)
-        *why = QStringLiteral("nested deeper than %1 levels at line %2").arg(kMaxDepth).arg(line);
+        *why = QStringLiteral("nested deeper than %1 levels at line %2").arg(MaxDepth).arg(line);
     return false;
 }

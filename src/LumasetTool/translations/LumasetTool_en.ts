@@ -116,16 +116,16 @@
         <translation>Downloading version %1...</translation>
     </message>
     <message>
-        <source>The update cannot be checked because no update key is set up. Nothing was installed.</source>
-        <translation>The update cannot be checked because no update key is set up. Nothing was installed.</translation>
+        <source>The update cannot be verified because no update key is set up. Nothing was installed. Ask your administrator to set up the update key.</source>
+        <translation>The update cannot be verified because no update key is set up. Nothing was installed. Ask your administrator to set up the update key.</translation>
     </message>
     <message>
-        <source>The update could not be downloaded. Nothing was installed.</source>
-        <translation>The update could not be downloaded. Nothing was installed.</translation>
+        <source>The update could not be downloaded because a part of this program is missing. Nothing was installed. Reinstall the program, then try again.</source>
+        <translation>The update could not be downloaded because a part of this program is missing. Nothing was installed. Reinstall the program, then try again.</translation>
     </message>
     <message>
-        <source>Nothing was installed.</source>
-        <translation>Nothing was installed.</translation>
+        <source>%1 Nothing was installed. %2</source>
+        <translation>%1 Nothing was installed. %2</translation>
     </message>
     <message>
         <source>The update could not be downloaded.</source>
@@ -168,12 +168,36 @@
         <translation>The downloaded update is not newer than this program, so it was deleted.</translation>
     </message>
     <message>
-        <source>Version %1 was downloaded and verified, but it could not be started. It is at %2.</source>
-        <translation>Version %1 was downloaded and verified, but it could not be started. It is at %2.</translation>
+        <source>Version %1 was downloaded and verified, but it could not be started. It is at %2; start it from there to install the update.</source>
+        <translation>Version %1 was downloaded and verified, but it could not be started. It is at %2; start it from there to install the update.</translation>
     </message>
     <message>
         <source>Version %1 was downloaded and verified, and its installer has been started.</source>
         <translation>Version %1 was downloaded and verified, and its installer has been started.</translation>
+    </message>
+    <message>
+        <source>Ask your administrator to check the update server.</source>
+        <translation>Ask your administrator to check the update server.</translation>
+    </message>
+    <message>
+        <source>Check the network connection, then try again.</source>
+        <translation>Check the network connection, then try again.</translation>
+    </message>
+    <message>
+        <source>Try again later; if it fails again, ask your administrator.</source>
+        <translation>Try again later; if it fails again, ask your administrator.</translation>
+    </message>
+    <message>
+        <source>Free some disk space, then try again.</source>
+        <translation>Free some disk space, then try again.</translation>
+    </message>
+    <message>
+        <source>Start the download again to install the update.</source>
+        <translation>Start the download again to install the update.</translation>
+    </message>
+    <message>
+        <source>This program is already up to date.</source>
+        <translation>This program is already up to date.</translation>
     </message>
 </context>
 <context>

@@ -116,16 +116,16 @@
         <translation>正在下载版本 %1...</translation>
     </message>
     <message>
-        <source>The update cannot be checked because no update key is set up. Nothing was installed.</source>
-        <translation>未设置更新密钥，无法校验更新。未安装任何内容。</translation>
+        <source>The update cannot be verified because no update key is set up. Nothing was installed. Ask your administrator to set up the update key.</source>
+        <translation>未设置更新密钥，无法验证更新。未安装任何内容。请联系管理员设置更新密钥。</translation>
     </message>
     <message>
-        <source>The update could not be downloaded. Nothing was installed.</source>
-        <translation>无法下载更新。未安装任何内容。</translation>
+        <source>The update could not be downloaded because a part of this program is missing. Nothing was installed. Reinstall the program, then try again.</source>
+        <translation>本程序缺少一个组件，无法下载更新。未安装任何内容。请重新安装本程序，然后再试。</translation>
     </message>
     <message>
-        <source>Nothing was installed.</source>
-        <translation>未安装任何内容。</translation>
+        <source>%1 Nothing was installed. %2</source>
+        <translation>%1未安装任何内容。%2</translation>
     </message>
     <message>
         <source>The update could not be downloaded.</source>
@@ -168,12 +168,36 @@
         <translation>下载的更新并不比本程序新，已被删除。</translation>
     </message>
     <message>
-        <source>Version %1 was downloaded and verified, but it could not be started. It is at %2.</source>
-        <translation>版本 %1 已下载并通过校验，但无法启动。它位于 %2。</translation>
+        <source>Version %1 was downloaded and verified, but it could not be started. It is at %2; start it from there to install the update.</source>
+        <translation>版本 %1 已下载并通过校验，但无法启动。它位于 %2，请从那里启动它以安装更新。</translation>
     </message>
     <message>
         <source>Version %1 was downloaded and verified, and its installer has been started.</source>
         <translation>版本 %1 已下载并通过校验，其安装程序已启动。</translation>
+    </message>
+    <message>
+        <source>Ask your administrator to check the update server.</source>
+        <translation>请联系管理员检查更新服务器。</translation>
+    </message>
+    <message>
+        <source>Check the network connection, then try again.</source>
+        <translation>请检查网络连接，然后再试。</translation>
+    </message>
+    <message>
+        <source>Try again later; if it fails again, ask your administrator.</source>
+        <translation>请稍后再试；如果仍然失败，请联系管理员。</translation>
+    </message>
+    <message>
+        <source>Free some disk space, then try again.</source>
+        <translation>请释放一些磁盘空间，然后再试。</translation>
+    </message>
+    <message>
+        <source>Start the download again to install the update.</source>
+        <translation>如需安装更新，请重新开始下载。</translation>
+    </message>
+    <message>
+        <source>This program is already up to date.</source>
+        <translation>本程序已是最新版本。</translation>
     </message>
 </context>
 <context>

@@ -17,7 +17,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {
-        QTextStream(stderr) << "usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered|slowcheck|unsigned]\n";
+        QTextStream(stderr)
+            << "usage: upgrade_e2e_server <version> <folder> [slow|crawl|tampered|slowcheck|unsigned]\n";
         return 2;
     }
     const QString version = args.at(1);
@@ -49,9 +50,9 @@ int main(int argc, char **argv)
         signer.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package);
     if (mode == QLatin1String("unsigned")) {
         const TestSigner stranger;
-        manifest.body = stranger.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")),
-                                          package)
-                            .replace("\"size\":" + QByteArray::number(package.size()), "\"size\":4294967296");
+        manifest.body =
+            stranger.manifest(QStringLiteral("lumaset"), version, server.url(QStringLiteral("/package.bin")), package)
+                .replace("\"size\":" + QByteArray::number(package.size()), "\"size\":4294967296");
     }
     if (mode == QLatin1String("slowcheck")) {
         manifest.mode = LoopbackHttpServer::Mode::Trickle;
@@ -62,7 +63,7 @@ int main(int argc, char **argv)
     QFile log(folder + QStringLiteral("/requests.log"));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return 1;
-    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &log, [&log](const QUrl &target) {
+    QObject::connect(&server, &LoopbackHttpServer::signalRequestReceived, &log, [&log](const QUrl &target) {
         log.write(target.toEncoded() + '\n');
         log.flush();
     });

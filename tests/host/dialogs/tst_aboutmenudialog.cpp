@@ -5,7 +5,8 @@
 #include "TestPaths.h"
 #include "TipDialogAnswerer.h"
 #include "UrlCatcher.h"
-#include "quillon/TargetPath.h"
+
+#include <quillon/TargetPath.h>
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +81,7 @@ private slots:
     void licenceFolder();
     void checkUpdateButtonRelays();
     void hidesWhenAnotherWindowIsActivated();
-    void debugOutputHoldsOnlyTheManualLines();
+    void debugOutputIsQuietUnlessSwitchedOn();
 
 private:
     QTemporaryDir m_dir;
@@ -431,14 +432,14 @@ void tst_AboutMenuDialog::hidesWhenAnotherWindowIsActivated()
     }
 }
 
-void tst_AboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
+void tst_AboutMenuDialog::debugOutputIsQuietUnlessSwitchedOn()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ProgramFolder folder(dir.path());
     const QString manual = dir.path() + kManuals.at(2);
 
-    // No style sheet and no hint icon here, and no manual: only the manual's path and URL are written.
+    // No style sheet, no hint icon and no manual here.
     QWidget mainWindow;
     {
         MessageCatcher messages;
@@ -446,25 +447,24 @@ void tst_AboutMenuDialog::debugOutputHoldsOnlyTheManualLines()
         TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
         QVERIFY(!about.openUserManual(0, 0));
         QCOMPARE(answerer.texts(), QStringList{kNotFound});
-        QCOMPARE(messages.lines().join(QLatin1Char('\n')), QStringLiteral("corvane.about: user manual path: ")
-                                                               + QDir::toNativeSeparators(manual) + QLatin1Char('\n')
-                                                               + QStringLiteral("corvane.about: user manual url: ")
-                                                               + QUrl::fromLocalFile(manual).toString());
+        QCOMPARE(messages.lines(), QStringList());
     }
 
-    // The missing resources are still there to be seen when their categories are switched on.
-    QLoggingCategory::setFilterRules(
-        QStringLiteral("corvane.about.resources.debug=true\ncorvane.tipdialog.debug=true"));
+    // Switched on, the manual's path and URL are written, and the missing resources are there to be seen.
+    QLoggingCategory::setFilterRules(QStringLiteral("corvane.about.debug=true\ncorvane.tipdialog.debug=true"));
+    const auto rulesBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     MessageCatcher messages;
     {
         AboutMenuDialog about(&mainWindow);
         TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
         about.openUserManual(0, 0);
     }
-    QLoggingCategory::setFilterRules(QString());
     const QStringList lines = messages.lines();
-    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.about.resources: no style sheet at "))).size(),
-             1);
+    QCOMPARE(
+        lines.filter(QStringLiteral("corvane.about: user manual")),
+        (QStringList{QStringLiteral("corvane.about: user manual path: ") + QDir::toNativeSeparators(manual),
+                     QStringLiteral("corvane.about: user manual url: ") + QUrl::fromLocalFile(manual).toString()}));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.about: no style sheet at "))).size(), 1);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^corvane.tipdialog: no icon at .*hint.png"))).size(), 1);
 }
 

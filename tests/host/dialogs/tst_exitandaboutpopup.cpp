@@ -3,8 +3,9 @@
 #include "AboutMenuDialog.h"
 #include "TipDialogAnswerer.h"
 #include "UrlCatcher.h"
-#include "quillon/TargetPath.h"
-#include "quillon/WindowTitle.h"
+
+#include <quillon/TargetPath.h>
+#include <quillon/WindowTitle.h>
 
 #include <QApplication>
 #include <QDir>

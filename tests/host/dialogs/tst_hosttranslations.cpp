@@ -2,8 +2,9 @@
 #include "LumasetTool.h"
 #include "TipDialogAnswerer.h"
 #include "TipDialogWithButtom.h"
-#include "quillon/BaseDialog.h"
-#include "quillon/WindowTitle.h"
+
+#include <quillon/BaseDialog.h>
+#include <quillon/WindowTitle.h>
 
 #include <QApplication>
 #include <QPushButton>

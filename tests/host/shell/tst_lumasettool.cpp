@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPluginLoader>
 #include <QScrollArea>
 #include <QThread>
@@ -324,12 +325,15 @@ void tst_LumasetTool::failedConnectionWritesOneLine()
             if (type == QtDebugMsg)
                 debugLines << text;
         });
+    // Quiet unless switched on, as a developer would.
+    QLoggingCategory::setFilterRules(QStringLiteral("quillon.debug=true"));
     QObject source;
     const int line = __LINE__ + 1;
     LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(noSuchSignal()), this, SLOT(deleteLater())),
                           "LumasetTool::initConnect");
     LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(objectNameChanged(QString)), &source, SLOT(deleteLater())),
                           "LumasetTool::initConnect");
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
 
     QCOMPARE(

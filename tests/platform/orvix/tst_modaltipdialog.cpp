@@ -106,7 +106,7 @@ private slots:
         dialog.setDialogSize(Orvix::ModalTipDialogSize(sizeClass));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const int band = 2 * CModalTipDialog::kShadowMargin;
+        const int band = 2 * CModalTipDialog::ShadowMargin;
         QCOMPARE(dialog.size(), panel + QSize(band, band));
         QCOMPARE(dialog.findChild<QWidget *>(QStringLiteral("OrvixDialogPanel"))->size(), panel);
     }

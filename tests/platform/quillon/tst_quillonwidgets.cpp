@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -285,7 +286,10 @@ void tst_QuillonWidgets::targetPathAndDebugLine()
             if (type == QtDebugMsg)
                 lines << text;
         });
+    ShareTools::debugMessage(QStringLiteral("quiet unless switched on"));
+    QLoggingCategory::setFilterRules(QStringLiteral("quillon.debug=true"));
     ShareTools::debugMessage(QStringLiteral("connect failure! a\\b:12 in X::y"));
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     QCOMPARE(lines, QStringList{QStringLiteral("connect failure! a\\b:12 in X::y")});
 }

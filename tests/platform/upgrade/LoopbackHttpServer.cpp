@@ -194,7 +194,7 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
     const QUrl target = QUrl::fromEncoded(requestLine.value(1));
     m_requests.append(target);
-    emit requestReceived(target);
+    emit signalRequestReceived(target);
     answer(socket, target);
 }
 

@@ -53,7 +53,7 @@ public:
     QList<QUrl> requests() const { return m_requests; }
 
 signals:
-    void requestReceived(const QUrl &target);
+    void signalRequestReceived(const QUrl &target);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;

@@ -16,6 +16,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QStorageInfo>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -237,6 +239,7 @@ private slots:
     void hostileDownload();
     void freeSpace_data();
     void freeSpace();
+    void downloadDoesNotBlockAndTellsItsEnd_data();
     void downloadDoesNotBlockAndTellsItsEnd();
     void anEndMidwayLeavesNothing_data();
     void anEndMidwayLeavesNothing();
@@ -384,7 +387,7 @@ void tst_Upgrade::check_data()
     QTest::addColumn<QString>("expectedVersion");
     QTest::addColumn<QString>("why"); // what the log says, a pattern; empty for a found version
 
-    const int normal = Upgrade::kDefaultCheckTimeoutMs;
+    const int normal = Upgrade::DefaultCheckTimeoutMs;
     const QByteArray good = manifestFor(m_signer, QStringLiteral("3.1.3.0"));
 
     QTest::newRow("newer") << offering(QStringLiteral("3.1.3.0")) << normal << true << "3.1.3.0" << QString();
@@ -447,11 +450,11 @@ void tst_Upgrade::check_data()
 
     // Padding with JSON whitespace keeps the manifest valid at any size.
     const auto padded = [&good](int size) -> QByteArray { return good + QByteArray(size - good.size(), ' '); };
-    QTest::newRow("exactly 64 KiB") << answering(ok(padded(Upgrade::kMaxManifestBytes))) << normal << true << "3.1.3.0"
+    QTest::newRow("exactly 64 KiB") << answering(ok(padded(Upgrade::MaxManifestBytes))) << normal << true << "3.1.3.0"
                                     << QString();
-    QTest::newRow("oversized, announced") << answering(ok(padded(Upgrade::kMaxManifestBytes + 1))) << normal << false
+    QTest::newRow("oversized, announced") << answering(ok(padded(Upgrade::MaxManifestBytes + 1))) << normal << false
                                           << "" << QStringLiteral("announced body of 65537 bytes");
-    LoopbackHttpServer::Response unannounced = ok(padded(Upgrade::kMaxManifestBytes + 1));
+    LoopbackHttpServer::Response unannounced = ok(padded(Upgrade::MaxManifestBytes + 1));
     unannounced.mode = LoopbackHttpServer::Mode::NoLength;
     QTest::newRow("oversized, unannounced")
         << answering(unannounced) << normal << false << "" << QStringLiteral("body exceeds the limit of 65536 bytes");
@@ -670,11 +673,11 @@ void tst_Upgrade::repeatedKeysOverManyChecksKeepMemoryFlat()
     // About 60 KiB: objects under one key, over and over, inside an otherwise good manifest.
     const QByteArray value = "{\"pad\":\"" + QByteArray(900, 'p') + "\"}";
     QByteArray repeats;
-    while (repeats.size() < Upgrade::kMaxManifestBytes - 4096)
+    while (repeats.size() < Upgrade::MaxManifestBytes - 4096)
         repeats += "\"again\":" + value + ',';
     const QByteArray manifest =
         manifestFor(m_signer, QStringLiteral("3.1.3")).replace("\"format\":1,", "\"format\":1," + repeats);
-    QVERIFY(manifest.size() <= Upgrade::kMaxManifestBytes);
+    QVERIFY(manifest.size() <= Upgrade::MaxManifestBytes);
     m_server.setResponse(QStringLiteral("/repeated"), ok(manifest));
 
     Upgrade upgrade;
@@ -1132,8 +1135,8 @@ void tst_Upgrade::downloadDeadlines_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("why"); // what the log says, a pattern; empty when started
 
-    const qint64 normalRate = Upgrade::kDefaultMinimumBytesPerSecond;
-    const int normalBase = Upgrade::kDefaultDownloadBaseMs;
+    const qint64 normalRate = Upgrade::DefaultMinimumBytesPerSecond;
+    const int normalBase = Upgrade::DefaultDownloadBaseMs;
     LoopbackHttpServer::Response silent = ok(QByteArray(100, 's'));
     silent.mode = LoopbackHttpServer::Mode::Silent;
     QTest::newRow("server that never answers: the stall ends it")
@@ -1221,7 +1224,7 @@ void tst_Upgrade::hostileDownload_data()
     QTest::newRow("signed, one byte over the cap")
         << Setup([path, endless](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
                server.setResponse(path, endless);
-               return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes + 1, QByteArray(32, 'x'));
+               return manifestAnnouncing(signer, server.url(path), Upgrade::MaxPackageBytes + 1, QByteArray(32, 'x'));
            })
         << 0 << refused << false << QStringLiteral("more than the 1073741824 accepted");
     LoopbackHttpServer::Response missing;
@@ -1229,7 +1232,7 @@ void tst_Upgrade::hostileDownload_data()
     QTest::newRow("signed, at the cap") << Setup(
         [path, missing](LoopbackHttpServer &server, const TestSigner &signer, const TestSigner &) {
             server.setResponse(path, missing);
-            return manifestAnnouncing(signer, server.url(path), Upgrade::kMaxPackageBytes, QByteArray(32, 'x'));
+            return manifestAnnouncing(signer, server.url(path), Upgrade::MaxPackageBytes, QByteArray(32, 'x'));
         }) << 0 << failed << true << QStringLiteral("download failed: HTTP status 404");
 
     // 50 bytes a second against a floor of 1 KiB a second; then 3.2 KiB a second above it, judged over a window of
@@ -1377,7 +1380,7 @@ void tst_Upgrade::freeSpace()
     const QStorageInfo storage(m_downloads);
     QVERIFY(storage.isValid());
     QVERIFY(storage.bytesTotal() <= kSmallTmpBytes);
-    const qint64 size = storage.bytesAvailable() - Upgrade::kFreeSpaceMarginBytes + beyondRoom;
+    const qint64 size = storage.bytesAvailable() - Upgrade::FreeSpaceMarginBytes + beyondRoom;
     QVERIFY(size > 0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
 
@@ -1390,7 +1393,7 @@ void tst_Upgrade::freeSpace()
     m_server.setResponse(QStringLiteral("/space.bin"), response);
     QMetaObject::Connection fill;
     if (fillAtRequest) {
-        fill = connect(&m_server, &LoopbackHttpServer::requestReceived, this, [this](const QUrl &target) {
+        fill = connect(&m_server, &LoopbackHttpServer::signalRequestReceived, this, [this](const QUrl &target) {
             if (target.path() != QLatin1String("/space.bin"))
                 return;
             // Everything but a MiB: the first MiB of the package is written, the next write fails.
@@ -1483,10 +1486,31 @@ void tst_Upgrade::anEndMidwayLeavesNothing()
     QCOMPARE(entriesOf(m_downloads), QStringList());
 }
 
+void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("English") << QStringLiteral("en")
+                             << QStringLiteral("The download was cancelled. Nothing was installed. Start the download "
+                                               "again to install the update.");
+    // Chinese joins its sentences without a space.
+    QTest::newRow("Chinese") << QStringLiteral("zh")
+                             << QStringLiteral("下载已取消。未安装任何内容。如需安装更新，请重新开始下载。");
+}
+
 // dowmloadPackage() returns at once; the window it shows is not modal; its Cancel ends the download and the
-// window then says so.
+// window then says so, in the program's language.
 void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, outcome);
+    QTranslator translator;
+    QVERIFY2(translator.load(QStringLiteral("LumasetTool_") + language,
+                             qEnvironmentVariable("CORVANE_BIN_DIR") + QStringLiteral("/translations")),
+             "the host's .qm files are built into bin/translations");
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
     const QByteArray package(4096, 'x');
     LoopbackHttpServer::Response slow = ok(package);
     slow.mode = LoopbackHttpServer::Mode::Trickle;
@@ -1533,8 +1557,7 @@ void tst_Upgrade::downloadDoesNotBlockAndTellsItsEnd()
     QVERIFY(window->isShowingOutcome());
     QVERIFY(window->getConfirmButtom()->isVisible());
     QVERIFY(!window->getCancelButtom()->isVisible());
-    QCOMPARE(window->findChild<QLabel *>(QLatin1String(upgrade::DownloadWindow::TextName))->text(),
-             QStringLiteral("The download was cancelled. Nothing was installed."));
+    QCOMPARE(window->findChild<QLabel *>(QLatin1String(upgrade::DownloadWindow::TextName))->text(), outcome);
     QTest::mouseClick(window->getConfirmButtom(), Qt::LeftButton);
     QVERIFY(!window->isVisible());
 }
@@ -1586,7 +1609,7 @@ void tst_Upgrade::publicKeyLookup()
 
     QString why;
     const QByteArray key = PackageVerifier::readPublicKey(path, &why);
-    QCOMPARE(key.size(), found ? PackageVerifier::kPublicKeySize : 0);
+    QCOMPARE(key.size(), found ? PackageVerifier::PublicKeySize : 0);
     if (found)
         QCOMPARE(key.toBase64(), m_signer.publicKeyBase64());
     else

@@ -81,7 +81,7 @@ bool makeJunction(const QString &target, const QString &link)
     const std::wstring print = native(target);
     const std::wstring substitute = L"\\??\\" + print;
     alignas(8) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE] = {};
-    auto *data = reinterpret_cast<MountPointData *>(buffer);
+    auto *data = reinterpret_cast<appinstaller::MountPointData *>(buffer);
     const WORD substituteBytes = WORD(substitute.size() * sizeof(WCHAR));
     const WORD printBytes = WORD(print.size() * sizeof(WCHAR));
     data->tag = IO_REPARSE_TAG_MOUNT_POINT;

@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>ThisSoftwareIsNotCurmXqDCfI</source>
-        <translation>Corvane is not installed on this computer, so there is nothing to uninstall.</translation>
+        <translation>Corvane is not installed on this computer, so there is nothing to uninstall. If its folder is still there, you can delete it yourself.</translation>
     </message>
     <message>
         <source>TheDescriptionIsUnreadableVbQmXe</source>

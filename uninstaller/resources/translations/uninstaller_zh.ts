@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>ThisSoftwareIsNotCurmXqDCfI</source>
-        <translation>此电脑上未安装 Corvane，无需卸载。</translation>
+        <translation>此电脑上未安装 Corvane，无需卸载。如果其文件夹仍然存在，可以自行删除。</translation>
     </message>
     <message>
         <source>TheDescriptionIsUnreadableVbQmXe</source>

@@ -14,13 +14,13 @@ class CFrame;
 class CSecondCommandButton;
 
 // The dialog draws a white panel with 4-pixel corners and a soft shadow in a transparent band of
-// kShadowMargin pixels. It opens centred on its parent's window, or on the screen without a parent.
+// ShadowMargin pixels. It opens centred on its parent's window, or on the screen without a parent.
 // Keyboard: Return presses the confirm button (the default button), Escape and the title's close button reject.
 class CBaseDialogWithBottom : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int kShadowMargin = 12;
+    static constexpr int ShadowMargin = 12;
 
     explicit CBaseDialogWithBottom(QWidget *parent = nullptr);
     ~CBaseDialogWithBottom() override;

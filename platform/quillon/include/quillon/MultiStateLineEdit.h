@@ -8,7 +8,7 @@ namespace quillui {
 class MultiStateLineEdit : public QLineEdit
 {
     Q_OBJECT
-    Q_PROPERTY(int state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(int state READ state WRITE setState NOTIFY signalStateChanged)
 public:
     enum State { Normal = 0, Warning = 1 };
     Q_ENUM(State)
@@ -20,7 +20,7 @@ public:
     void setState(int state);
 
 signals:
-    void stateChanged(int state);
+    void signalStateChanged(int state);
 
 private:
     int m_state = Normal;

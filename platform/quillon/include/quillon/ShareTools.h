@@ -10,7 +10,8 @@ namespace ShareTools {
 // Applies the style sheet to the widget again, e.g. after its object name changed. Null is ignored.
 void reloadStyle(QWidget *widget);
 
-// Writes one line, as it stands, to the debug output (category "quillon.debug").
+// Writes one line, as it stands, to the debug output: category "quillon" at debug level, quiet unless
+// QT_LOGGING_RULES switches quillon.debug on.
 void debugMessage(const QString &line);
 
 } // namespace ShareTools

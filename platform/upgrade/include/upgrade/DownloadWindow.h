@@ -28,7 +28,7 @@ public:
 
 signals:
     // Cancel, Escape or the window's close while a download runs.
-    void cancelRequested();
+    void signalCancelRequested();
 
 private:
     QLabel *m_text = nullptr;

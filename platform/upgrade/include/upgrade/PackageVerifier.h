@@ -12,7 +12,7 @@ struct UpdateManifest;
 class PackageVerifier final
 {
 public:
-    static constexpr int kPublicKeySize = 32;
+    static constexpr int PublicKeySize = 32;
 
     // The raw Ed25519 public key from the settings file's UpdatePublicKey/Value (base64), or an empty array
     // when the file, the element or a well-formed key is missing.

@@ -13,7 +13,7 @@ namespace upgrade {
 
 struct UpdateManifest final
 {
-    static constexpr int kFormat = 1;
+    static constexpr int Format = 1;
 
     // Accepts only a complete, well-formed manifest for `expectedApp`; anything else is nullopt and `why` says
     // what was wrong. The format is documented in Upgrade.h.

@@ -44,8 +44,8 @@ namespace upgrade {
 //   size=<the package's size in bytes, decimal>
 //   sha256=<the package's SHA-256, 64 lower-case hex digits>
 // so a package signed for one version cannot be offered as another. The signature is checked before the first
-// byte of the package is asked for, and so is the announced size (at most kMaxPackageBytes, and no more than
-// the temporary folder's free space less kFreeSpaceMarginBytes). The SHA-256 is computed as the bytes arrive,
+// byte of the package is asked for, and so is the announced size (at most MaxPackageBytes, and no more than
+// the temporary folder's free space less FreeSpaceMarginBytes). The SHA-256 is computed as the bytes arrive,
 // and the download stops at the first byte past the announced size. A package is started only when its size
 // and SHA-256 match the manifest and its version is newer than the one the check ran for. The file is named by
 // this layer, never by the server: "<appName>-<version>-setup.exe" on Windows (the version in four parts),
@@ -60,21 +60,21 @@ namespace upgrade {
 class Upgrade final
 {
 public:
-    static constexpr int kDefaultCheckTimeoutMs = 15000;
-    static constexpr int kMaxManifestBytes = 64 * 1024;
+    static constexpr int DefaultCheckTimeoutMs = 15000;
+    static constexpr int MaxManifestBytes = 64 * 1024;
     // The largest package a manifest may announce; a larger one is refused before anything is fetched.
-    static constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
+    static constexpr qint64 MaxPackageBytes = qint64(1) << 30;
     // The temporary folder must have the announced size and this much more free, or nothing is fetched.
-    static constexpr qint64 kFreeSpaceMarginBytes = 32 * 1024 * 1024;
+    static constexpr qint64 FreeSpaceMarginBytes = 32 * 1024 * 1024;
     // A download ends when no byte has come for this long, and in any case after a time that grows with the
     // announced size: the base plus the size at the minimum rate.
-    static constexpr int kDefaultStallTimeoutMs = 30000;
-    static constexpr int kDefaultDownloadBaseMs = 120000;
-    static constexpr qint64 kDefaultMinimumBytesPerSecond = 16 * 1024;
+    static constexpr int DefaultStallTimeoutMs = 30000;
+    static constexpr int DefaultDownloadBaseMs = 120000;
+    static constexpr qint64 DefaultMinimumBytesPerSecond = 16 * 1024;
     // A download also ends when less than this came on average over any rate window: a trickle, where the stall
     // timeout ends silence. Every byte the server sends counts.
-    static constexpr qint64 kDefaultMinimumAverageBytesPerSecond = 1024;
-    static constexpr int kDefaultRateWindowMs = 60000;
+    static constexpr qint64 DefaultMinimumAverageBytesPerSecond = 1024;
+    static constexpr int DefaultRateWindowMs = 60000;
 
     enum class DownloadOutcome {
         Started, // downloaded, verified and started

@@ -11,8 +11,8 @@ namespace upgrade {
 class VersionNumber final
 {
 public:
-    static constexpr int kMaxParts = 4;
-    static constexpr int kMaxDigits = 9;
+    static constexpr int MaxParts = 4;
+    static constexpr int MaxDigits = 9;
 
     // Strict: ASCII digits only, no sign, no spaces, no suffix, one to nine digits a part.
     // Missing parts count as 0, so "3.1" equals "3.1.0.0".
@@ -24,7 +24,7 @@ public:
     QString toString() const;
 
 private:
-    std::array<quint32, kMaxParts> m_parts{};
+    std::array<quint32, MaxParts> m_parts{};
 };
 
 } // namespace upgrade

@@ -15,7 +15,7 @@ public:
     GuardedFile() = delete;
 
     // What a settings or description file may hold at the most; real ones are a few KiB.
-    static constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+    static constexpr qint64 MaxSettingsBytes = 1024 * 1024;
 
     enum class Links {
         Refuse, // the file is the program's own: a link there is refused, never followed
@@ -39,5 +39,5 @@ public:
         bool isRead() const { return status == Status::Read; }
     };
 
-    static Content read(const QString &path, qint64 maxBytes = kMaxSettingsBytes, Links links = Links::Refuse);
+    static Content read(const QString &path, qint64 maxBytes = MaxSettingsBytes, Links links = Links::Refuse);
 };

@@ -13,9 +13,9 @@ class XmlGuard final
 {
 public:
     // The deepest element nesting accepted, the root element counting as 1.
-    static constexpr int kMaxDepth = 256;
+    static constexpr int MaxDepth = 256;
 
-    // True unless the content nests elements deeper than kMaxDepth. Markup inside the document type's entity
+    // True unless the content nests elements deeper than MaxDepth. Markup inside the document type's entity
     // values counts as if every such element were nested (an entity may expand inside another), so that
     // no expansion can reach deeper than the limit. Text in UTF-16 or UTF-32 (by its byte-order mark or its
     // first bytes) is counted on its characters, any other encoding on its bytes (every encoding QDom reads

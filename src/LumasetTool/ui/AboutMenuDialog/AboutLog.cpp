@@ -1,5 +1,4 @@
 #include "AboutLog.h"
 
-Q_LOGGING_CATEGORY(lcAbout, "corvane.about")
-// Resources come from another component and may be missing on purpose: quiet unless asked for.
-Q_LOGGING_CATEGORY(lcAboutResources, "corvane.about.resources", QtWarningMsg)
+// Debug lines (the manual's path and address, a missing resource) are quiet unless QT_LOGGING_RULES asks.
+Q_LOGGING_CATEGORY(lcAbout, "corvane.about", QtInfoMsg)

@@ -1,7 +1,6 @@
-// Logging categories of the about popup.
+// Logging category of the about popup.
 #pragma once
 
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcAbout)
-Q_DECLARE_LOGGING_CATEGORY(lcAboutResources)

@@ -4,8 +4,9 @@
 #include "HostVersion.h"
 
 #include "TipDialogWithButtom.h"
-#include "quillon/TargetPath.h"
-#include "thessel/ToolApplicationHull.h"
+
+#include <quillon/TargetPath.h>
+#include <thessel/ToolApplicationHull.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -62,7 +63,7 @@ void AboutMenuDialog::init()
     if (styleSheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
     else
-        qCDebug(lcAboutResources) << "no style sheet at" << kStyleSheetPath;
+        qCDebug(lcAbout) << "no style sheet at" << kStyleSheetPath;
 
     // The manual is reached through F1; the update check through the main window.
     ui->userManualBtn->hide();

@@ -1,7 +1,7 @@
 // The about popup of the host's title bar: logo, name, version, licences; it also opens the user manual.
 #pragma once
 
-#include "quillon/Widget.h"
+#include <quillon/Widget.h>
 
 namespace Ui {
 class AboutMenuDialog;

@@ -25,9 +25,9 @@ constexpr char kLogoResource[] = ":/LumasetTool/Image/Logo/logo96.png";
 constexpr char kStyleSheetResource[] = ":/PluginSkin/Qss/LumasetPlugin/LumasetTool.qss";
 constexpr int kTitleBarHeight = 34;
 constexpr int kTitleButtonSize = 26;
-const QSize MinimumWindowSize(1024, 720);
+constexpr QSize kMinimumWindowSize(1024, 720);
 constexpr char kExitIconResource[] = ":/LumasetFunc/Public/Image/Public/confirm.png";
-const QSize AboutPopupSize(312, 154);
+constexpr QSize kAboutPopupSize(312, 154);
 // The popup hangs below the title bar's About button: this far left of the right edge and below the top.
 constexpr int kAboutPopupRightOffset = 378;
 constexpr int kAboutPopupTopOffset = 23;
@@ -108,7 +108,7 @@ void LumasetTool::initUi()
 
     m_aboutDialog = new AboutMenuDialog(this);
     m_aboutDialog->setName(QStringLiteral("Corvane"));
-    m_aboutDialog->setFixedSize(AboutPopupSize);
+    m_aboutDialog->setFixedSize(kAboutPopupSize);
     m_aboutDialog->hide();
 
     m_UpgradeTimeSettingBtn = addTitleButton(UpgradeTimeButtonName, tr("Set upgrade time"));
@@ -144,7 +144,7 @@ void LumasetTool::initUi()
     if (styleSheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
 
-    setMinimumSize(MinimumWindowSize);
+    setMinimumSize(kMinimumWindowSize);
 }
 
 void LumasetTool::initConnect()
