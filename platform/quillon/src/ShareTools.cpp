@@ -19,7 +19,8 @@ void reloadStyle(QWidget *widget)
 
 void debugMessage(const QString &line)
 {
-    qCDebug(lcQuillon).noquote() << line;
+    // The callers' own line, as published: on by default, unlike this module's developer lines in lcQuillon.
+    qDebug().noquote() << line;
 }
 
 } // namespace ShareTools

@@ -447,10 +447,14 @@ void tst_AboutMenuDialog::debugOutputIsQuietUnlessSwitchedOn()
         TipDialogAnswerer answerer(TipDialogAnswerer::Ok);
         QVERIFY(!about.openUserManual(0, 0));
         QCOMPARE(answerer.texts(), QStringList{kNotFound});
-        QCOMPARE(messages.lines(), QStringList());
+        // Unasked, only the manual's path and URL; the missing resources are a developer's business.
+        QCOMPARE(
+            messages.lines(),
+            (QStringList{QStringLiteral("corvane.about: user manual path: ") + QDir::toNativeSeparators(manual),
+                         QStringLiteral("corvane.about: user manual url: ") + QUrl::fromLocalFile(manual).toString()}));
     }
 
-    // Switched on, the manual's path and URL are written, and the missing resources are there to be seen.
+    // Switched on, the missing resources are there to be seen too.
     QLoggingCategory::setFilterRules(QStringLiteral("corvane.about.debug=true\ncorvane.tipdialog.debug=true"));
     const auto rulesBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     MessageCatcher messages;

@@ -325,15 +325,13 @@ void tst_LumasetTool::failedConnectionWritesOneLine()
             if (type == QtDebugMsg)
                 debugLines << text;
         });
-    // Quiet unless switched on, as a developer would.
-    QLoggingCategory::setFilterRules(QStringLiteral("quillon.debug=true"));
+    // Written unasked.
     QObject source;
     const int line = __LINE__ + 1;
     LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(noSuchSignal()), this, SLOT(deleteLater())),
                           "LumasetTool::initConnect");
     LUMASET_CHECK_CONNECT(connect(&source, SIGNAL(objectNameChanged(QString)), &source, SLOT(deleteLater())),
                           "LumasetTool::initConnect");
-    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
 
     QCOMPARE(

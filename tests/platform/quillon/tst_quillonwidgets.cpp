@@ -286,9 +286,10 @@ void tst_QuillonWidgets::targetPathAndDebugLine()
             if (type == QtDebugMsg)
                 lines << text;
         });
-    ShareTools::debugMessage(QStringLiteral("quiet unless switched on"));
-    QLoggingCategory::setFilterRules(QStringLiteral("quillon.debug=true"));
+    // Written unasked, as it stands; switched off only where the debug output is.
     ShareTools::debugMessage(QStringLiteral("connect failure! a\\b:12 in X::y"));
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    ShareTools::debugMessage(QStringLiteral("switched off"));
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     QCOMPARE(lines, QStringList{QStringLiteral("connect failure! a\\b:12 in X::y")});

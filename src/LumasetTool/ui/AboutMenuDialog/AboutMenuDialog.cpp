@@ -120,8 +120,9 @@ bool AboutMenuDialog::openUserManual(int language, int versionType)
     const QString filePath = programFolder() + userManualRelativePath(language, versionType);
     // fromLocalFile names the file on every system ("file:///C:/..." on Windows, "file:///opt/..." elsewhere).
     const QUrl url = QUrl::fromLocalFile(filePath);
-    qCDebug(lcAbout).noquote() << "user manual path:" << QDir::toNativeSeparators(filePath);
-    qCDebug(lcAbout).noquote() << "user manual url:" << url.toString();
+    // What the host writes for a person looking at its output, unasked; its other lines are a developer's.
+    qCInfo(lcAbout).noquote() << "user manual path:" << QDir::toNativeSeparators(filePath);
+    qCInfo(lcAbout).noquote() << "user manual url:" << url.toString();
 
     const QFileInfo manual(filePath);
     // Only an upper-case ".PDF" counts, as the installer writes it.
