@@ -154,13 +154,14 @@ case "$case_name" in
         cp /bin/sleep "$SANDBOX/hostbin/$client" || fail "no copy of sleep"
         ;;
     zombie-host)
-        # The client ends at once; its parent (sleep, after the exec) never waits for it.
+        # The client ends at once; its parent (sleep, after the exec) never waits for it. The client starts only once
+        # the parent is sleep: a bash still running would reap it.
         mkdir -p "$SANDBOX/hostbin"
         cp /bin/true "$SANDBOX/hostbin/$client" || fail "no copy of true"
-        bash -c '"$1" & exec sleep 300' _ "$SANDBOX/hostbin/$client" &
+        bash -c '{ sleep 1; exec "$1"; } & exec sleep 300' _ "$SANDBOX/hostbin/$client" &
         host_pid=$!
         zombie=""
-        for _ in $(seq 1 50); do
+        for _ in $(seq 1 100); do
             zombie=$(pgrep -P "$host_pid" 2>/dev/null | head -n 1)
             [ -n "$zombie" ] && grep -q '^State:.Z' "/proc/$zombie/status" 2>/dev/null && break
             sleep 0.1
