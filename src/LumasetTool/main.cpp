@@ -34,6 +34,9 @@ int main(int argc, char **argv)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     contentLayout->addWidget(pluginWidget, 0, Qt::Alignment());
+    // The keyboard starts in the page, not on the first title-bar button (which would show its focus frame at once);
+    // Tab reaches the title bar after the page.
+    pluginWidget->setFocus(Qt::OtherFocusReason);
     window.show();
     // The primary screen's available area (what QDesktopWidget::availableGeometry(-1) gave before Qt deprecated it).
     const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
