@@ -2,10 +2,10 @@
 
 #include "ButtonProbe.h"
 
-QObject *ButtonProbePlugin::create(const QString &key, const QString &specification)
+QObject *ButtonProbePlugin::create(const QString &key, const QString &parameters)
 {
-    if (key.compare(QLatin1String("corvanebuttonprobe"), Qt::CaseInsensitive) != 0 || specification.isEmpty())
+    if (key.compare(QLatin1String("corvanebuttonprobe"), Qt::CaseInsensitive) != 0 || parameters.isEmpty())
         return nullptr;
     // Qt keeps the object, and deletes it, with the application object.
-    return new ButtonProbe(specification);
+    return new ButtonProbe(parameters);
 }
