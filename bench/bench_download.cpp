@@ -3,6 +3,7 @@
 // by `sha256sum FILE`, both from the same loopback server into the same folder; and the process's peak memory
 // during the download.
 #include "BenchStats.h"
+#include "ProcessMemory.h"
 #include "TestSigner.h"
 
 #include <upgrade/Upgrade.h>
@@ -137,24 +138,6 @@ private:
     std::thread m_thread;
 };
 
-qint64 statusKb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 bool writePackage(const QString &path, qint64 size, QByteArray *sha256)
 {
     QFile file(path);
@@ -261,8 +244,8 @@ int main(int argc, char **argv)
         std::string version;
         if (!upgrade.checkUpdate(version, record))
             return -1;
-        const bool measured = resetPeakMemory();
-        const qint64 idle = statusKb("VmRSS");
+        const bool measured = ProcessMemory::resetPeak();
+        const qint64 idle = ProcessMemory::statusKb("VmRSS");
         QElapsedTimer timer;
         QElapsedTimer sinceTick;
         double longest = 0;
@@ -281,7 +264,7 @@ int main(int argc, char **argv)
         const double elapsed = timer.nsecsElapsed() / 1e9;
         ticker.stop();
         *longestGapMs = longest;
-        *peakAboveIdleKb = measured ? statusKb("VmHWM") - idle : -1;
+        *peakAboveIdleKb = measured ? ProcessMemory::statusKb("VmHWM") - idle : -1;
         if (outcome != upgrade::Upgrade::DownloadOutcome::Started || started.isEmpty())
             return -1;
         QDir(QFileInfo(started).path()).removeRecursively();

@@ -1,6 +1,7 @@
 #include <upgrade/DownloadWindow.h>
 #include <upgrade/NetworkModule.h>
 #include "LoopbackHttpServer.h"
+#include "ProcessMemory.h"
 #include <upgrade/PackageVerifier.h>
 #include "TestSigner.h"
 #include <upgrade/UpdateManifest.h>
@@ -159,26 +160,6 @@ QByteArray flipped(QByteArray data, int index)
 {
     data[index] = static_cast<char>(data.at(index) ^ 0x01);
     return data;
-}
-
-// Peak resident memory of this process, in KiB, from /proc/self/status; -1 where there is no such file.
-qint64 statusKb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets VmHWM to the current resident size (Linux 4.0 and later); false where that is not possible.
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // The name the layer gives the package it starts, whatever the server's URL says.
@@ -647,8 +628,8 @@ void tst_Upgrade::hostileServer()
     const QString address = setup(m_server, m_signer);
     if (!why.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
-    const bool measured = resetPeakMemory();
-    const qint64 idleKb = statusKb("VmRSS");
+    const bool measured = ProcessMemory::resetPeak();
+    const qint64 idleKb = ProcessMemory::statusKb("VmRSS");
 
     Upgrade upgrade;
     upgrade.setCheckTimeout(5000);
@@ -656,7 +637,7 @@ void tst_Upgrade::hostileServer()
     std::string version;
     QCOMPARE(upgrade.checkUpdate(version, appRecord()), expected);
 
-    const qint64 peakKb = statusKb("VmHWM");
+    const qint64 peakKb = ProcessMemory::statusKb("VmHWM");
     if (!measured || idleKb < 0 || peakKb < 0) {
         qInfo("peak memory not measured: no writable /proc/self/clear_refs or no /proc/self/status here");
         return;
@@ -690,10 +671,10 @@ void tst_Upgrade::repeatedKeysOverManyChecksKeepMemoryFlat()
     // The first checks load the module and warm the allocator.
     for (int i = 0; i < 20; ++i)
         QVERIFY(!check());
-    const qint64 before = statusKb("VmRSS");
+    const qint64 before = ProcessMemory::statusKb("VmRSS");
     for (int i = 0; i < kChecks; ++i)
         QVERIFY(!check());
-    const qint64 after = statusKb("VmRSS");
+    const qint64 after = ProcessMemory::statusKb("VmRSS");
     if (before < 0 || after < 0)
         QSKIP("no /proc/self/status here");
 #if defined(__SANITIZE_ADDRESS__)
@@ -1291,8 +1272,8 @@ void tst_Upgrade::hostileDownload()
         return count;
     };
     const int requestsBefore = packageRequests();
-    const bool measured = resetPeakMemory();
-    const qint64 idleKb = statusKb("VmRSS");
+    const bool measured = ProcessMemory::resetPeak();
+    const qint64 idleKb = ProcessMemory::statusKb("VmRSS");
 
     Download result;
     runDownload(manifest, TestSigner::settingsXml(m_signer.publicKeyBase64()), &result, [&](Upgrade &upgrade) {
@@ -1300,7 +1281,7 @@ void tst_Upgrade::hostileDownload()
         if (rateWindowMs > 0)
             upgrade.setMinimumAverageRate(1024, rateWindowMs);
     });
-    const qint64 peakKb = statusKb("VmHWM");
+    const qint64 peakKb = ProcessMemory::statusKb("VmHWM");
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(result.outcomes, {Upgrade::DownloadOutcome(outcome)});
